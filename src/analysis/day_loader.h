@@ -1,0 +1,54 @@
+// Loading a meeting day: the day files into the day data, the race list, the derived values.
+//
+// The steps run in a fixed order: reset, raw buffers blanked, the RA file read (placeholder odds
+// files created when missing), race records and SE records read, payoffs imported, odds records
+// read and matched to their slots, final results taken, the transfer into race slots, and the
+// derivation of every present race. A load that stops early leaves a reset day and no races.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/derivation.h"
+#include "analysis/transfer.h"
+#include "racing/day_data.h"
+
+namespace torvane {
+
+struct LoadSettings {
+  AcquisitionTimes times;           // Time/First, Time/Second
+  int auto_rdata_get_minutes = 15;  // Time/AutoRdataGet
+};
+
+enum class LoadOutcome { Loaded, RaFileMissing, SeFileMissing, TooFewRaces };
+
+// Progress of the derivation (the please-wait window); all calls are optional to handle.
+class LoadProgress {
+ public:
+  virtual ~LoadProgress() = default;
+  virtual void Begin(int maximum) = 0;
+  // Before slot n is derived; label is "yyyy/mm/dd" + track name + "nnR" (CP932).
+  virtual void Step(int n, std::string_view label) = 0;
+  virtual void End() = 0;
+};
+
+struct DayLoadResult {
+  LoadOutcome outcome = LoadOutcome::RaFileMissing;
+  std::string message;                 // CP932 message for the user; empty when loaded
+  std::vector<std::string> race_list;  // CP932 entries, one per slot; empty unless loaded
+  int selected_index = -1;             // race-list position to select
+  bool results_timer = false;          // the loaded day is today: automatic results run
+  std::string write_error;             // a placeholder odds file could not be written (UTF-8)
+};
+
+// The minimum number of races a day must have to be analysed.
+inline constexpr int kMinimumRaces = 9;
+
+// Loads day entry E (CP932) of the data folder. today_entry is today's day entry in Japan time.
+DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
+                      std::string_view day_entry, const LoadSettings& settings,
+                      std::string_view today_entry, LoadProgress* progress = nullptr);
+
+}  // namespace torvane

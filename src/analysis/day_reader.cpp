@@ -1,0 +1,150 @@
+#include "analysis/day_reader.h"
+
+#include <map>
+#include <optional>
+
+#include "racing/bytes.h"
+#include "racing/code_tables.h"
+#include "racing/cp932.h"
+#include "shell/atomic_file.h"
+
+namespace torvane {
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string RaceListEntry(std::string_view ra) {
+  std::string entry(VenueLabel6(FieldAt(ra, head::kTrackCode, 2)));
+  entry += PadInt(FieldAt(ra, head::kMeeting, 2));
+  entry += CP932("回 ");
+  entry += PadInt(FieldAt(ra, head::kDayNumber, 2));
+  entry += CP932("日");
+  entry += PadInt(FieldAt(ra, head::kRaceNumber, 2));
+  entry += "R";
+  return entry;
+}
+
+namespace {
+
+bool YearMissing(std::string_view record) {
+  std::string_view year = TrimBlanks(FieldAt(record, head::kYear, head::kYearLen));
+  return year.empty() || year == "0000";
+}
+
+// SE files of the venues met so far, each read once.
+class SeFiles {
+ public:
+  explicit SeFiles(const DayFilePaths& files) : files_(files) {}
+
+  // Lines of the venue's SE file; nullptr when the file does not exist or cannot be read.
+  const std::vector<std::string_view>* Lines(std::string_view track_code) {
+    std::string key(track_code);
+    auto it = venues_.find(key);
+    if (it == venues_.end()) {
+      Venue v;
+      v.text = ReadFileBytes(files_.SE(track_code));
+      if (v.text) v.lines = SplitLineViews(*v.text);
+      it = venues_.emplace(key, std::move(v)).first;
+    }
+    return it->second.text ? &it->second.lines : nullptr;
+  }
+
+ private:
+  struct Venue {
+    std::optional<std::string> text;
+    std::vector<std::string_view> lines;
+  };
+  const DayFilePaths& files_;
+  std::map<std::string, Venue> venues_;
+};
+
+}  // namespace
+
+RaceRecordsRead ReadRaceRecords(DayData& day, const DayFilePaths& files,
+                                const std::vector<std::string_view>& ra_lines,
+                                MissingSeFile missing_se) {
+  RaceRecordsRead out;
+  SeFiles se_files(files);
+  int n = 0;
+  for (std::string_view line : ra_lines) {
+    if (n >= kSlotCount) break;
+    if (YearMissing(line)) continue;  // takes no slot
+    day.RawRA[n].Assign(line);
+    std::string_view ra = day.RawRA[n];
+    out.race_list.push_back(RaceListEntry(ra));
+
+    std::string_view track = FieldAt(ra, head::kTrackCode, 2);
+    day.SeFileName = files.SE(track).string();
+    const std::vector<std::string_view>* se = se_files.Lines(track);
+    if (!se && missing_se == MissingSeFile::StopReading) {
+      out.se_file_missing = true;
+      return out;
+    }
+    if (se) {
+      long long race = ReadIntAt(ra, head::kRaceNumber, 2);
+      long long registered = ReadIntAt(ra, ra::kHorseCount, ra::kHorseCountLen);
+      if (registered > kMaxHorses) registered = kMaxHorses;
+      if (race >= 1 && race <= 12) {
+        for (int j = 0; j < registered; ++j) {
+          size_t index = static_cast<size_t>((race - 1) * 18 + j);
+          if (index < se->size()) day.RawSE[n][j + 1].Assign((*se)[index]);
+        }
+      }
+    }
+    ++n;
+    out.slots = n;
+    day.LoadedSlotCount = n;
+  }
+  return out;
+}
+
+void ReadOddsFiles(DayData& day, const DayFilePaths& files) {
+  for (int k = kO1; k <= kO5; ++k) {
+    std::optional<std::string> text = ReadFileBytes(files.Odds(k));
+    if (!text) continue;
+    std::vector<std::string_view> lines = SplitLineViews(*text);
+    for (int n = 0; n < kSlotCount; ++n) {
+      std::string_view ra = day.RawRA[n];
+      std::string_view track = FieldAt(ra, head::kTrackCode, 2);
+      std::string_view race = FieldAt(ra, head::kRaceNumber, 2);
+      if (ReadInt(race) < 1) continue;  // no race number: nothing to match
+      for (int s = 1; s <= kSnapshots; ++s) {
+        size_t index = static_cast<size_t>(2 * n + (s - 1));
+        if (index >= lines.size()) continue;  // a truncated file: the record reads as blank
+        std::string_view rec = lines[index];
+        if (FieldAt(rec, head::kTrackCode, 2) == track && FieldAt(rec, head::kRaceNumber, 2) == race)
+          day.AssignRawOdds(k, s, n, rec);
+      }
+    }
+  }
+}
+
+void ReadFinalResults(DayData& day) {
+  for (int n = 0; n < kSlotCount; ++n) {
+    if (IsBlank(FieldAt(day.RawRA[n], head::kYear, head::kYearLen))) continue;
+    RaceSlot& slot = day.Slots[n];
+    for (int h = 1; h <= kMaxHorses; ++h) {
+      std::string_view se = day.RawSE[n][h];
+      slot.KekkaRank[h] = static_cast<int>(ReadIntAt(se, se::kFinalPlace, se::kFinalPlaceLen));
+      slot.KekkaNinki[h] =
+          static_cast<int>(ReadIntAt(se, se::kFinalPopularity, se::kFinalPopularityLen));
+      slot.KekkaTanOz[h] = ReadIntAt(se, se::kFinalOdds, se::kFinalOddsLen) / 10.0;
+    }
+  }
+}
+
+}  // namespace torvane
