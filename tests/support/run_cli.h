@@ -1,0 +1,17 @@
+// Runs torvane-cli as a user would and captures what it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvane::test {
+
+struct CliRun {
+  int exit_code = -1;
+  std::string out;  // standard output, raw bytes
+  std::string err;  // standard error
+};
+
+CliRun RunCli(const std::vector<std::string>& args);
+
+}  // namespace torvane::test
