@@ -11,6 +11,7 @@
 #include "shell/app_dir.h"
 #include "shell/atomic_file.h"
 #include "support/records.h"
+#include "support/small_day.h"
 #include "support/temp_dir.h"
 
 namespace torvane {
@@ -19,34 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Key;
 
-constexpr std::string_view kDate = "20060115";
-const std::string kEntryUtf8 = "2006年01月15日";
+using test::SmallDay;
+constexpr std::string_view kDate = SmallDay::kDate;
+const std::string& kEntryUtf8 = SmallDay::kEntryUtf8;
 
 std::string Entry() { return Utf8ToCp932Lossy(kEntryUtf8); }
-
-// A day with races 1..races at venue 06 (中山), every race with `horses` runners; ra_lines lets a
-// test reshape the RA file before it is written.
-struct SmallDay {
-  test::TempDir dir;
-  fs::path data = dir.path() / "Data";
-  std::vector<std::string> ra_lines;
-  std::vector<std::string> se_records;
-
-  SmallDay(int races, int horses) {
-    for (int r = 1; r <= races; ++r) {
-      ra_lines.push_back(test::RaRecord(Key(kDate, "06", r), horses, "1500"));
-      for (int h = 1; h <= horses; ++h) se_records.push_back(test::SeRecord(Key(kDate, "06", r), h));
-    }
-  }
-  void Write() {
-    test::WriteDayFile(data, kEntryUtf8 + ".jvRA", ra_lines);
-    test::WriteDayFile(data, kEntryUtf8 + "中山.jvSEr", test::SeFileLines(se_records));
-  }
-  DayLoadResult Load(DayData& day, std::string_view today = "") {
-    Deriver deriver;
-    return LoadDay(day, deriver, data, Entry(), LoadSettings{}, today);
-  }
-};
 
 TEST(DayLoader, BlankAndZeroYearLinesTakeNoSlot) {
   SmallDay d(12, 4);

@@ -1,0 +1,56 @@
+#include "shell/error_log.h"
+
+#include <system_error>
+#include <utility>
+
+#include "racing/cp932.h"
+#include "shell/atomic_file.h"
+
+namespace torvane {
+
+ErrorLog::ErrorLog(std::filesystem::path app_dir)
+    : app_dir_(std::move(app_dir)), path_(app_dir_ / kErrorLogFileName) {}
+
+bool ErrorLog::StartUp(const Clock& clock, std::string* error) {
+  bool ok = true;
+  std::string read_problem;
+  lines_.clear();
+  std::error_code ec;
+  if (std::filesystem::exists(path_, ec)) {
+    if (std::optional<std::vector<std::string>> loaded = ReadLines(path_)) {
+      lines_ = std::move(*loaded);
+    } else {
+      ok = false;
+      read_problem = "cannot read " + path_.string();
+    }
+  }
+  if (lines_.size() > kKeptLines) {
+    lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(kKeptLines));
+  }
+  lines_.push_back(std::string(CP932("ソフト起動：")) + FormatDateTime(clock.Now()));
+  lines_.push_back(Utf8ToCp932Lossy(app_dir_.string()));
+  std::string save_problem;
+  if (!Save(&save_problem)) ok = false;
+  if (error) {
+    *error = read_problem;
+    if (!save_problem.empty()) *error += (error->empty() ? "" : "; ") + save_problem;
+  }
+  return ok;
+}
+
+bool ErrorLog::AddError(const Clock& clock, std::string_view message_cp932, std::string* error) {
+  std::string line(CP932("【エラー】"));
+  line += FormatTimeOfDay(clock.Now());
+  line += CP932("：");
+  line += message_cp932;
+  return AddLine(std::move(line), error);
+}
+
+bool ErrorLog::AddLine(std::string line_cp932, std::string* error) {
+  lines_.push_back(std::move(line_cp932));
+  return Save(error);
+}
+
+bool ErrorLog::Save(std::string* error) const { return WriteLines(path_, lines_, error); }
+
+}  // namespace torvane
