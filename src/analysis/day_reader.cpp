@@ -1,5 +1,6 @@
 #include "analysis/day_reader.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -12,18 +13,21 @@ namespace torvane {
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0, i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    // Lines are long (up to 12291 bytes): find the end with memchr rather than byte by byte.
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+    if (cr) {  // CR LF, or a lone CR ending a line of its own
+      lines.emplace_back(p, static_cast<size_t>(cr - p));
+      p = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
     } else {
-      ++i;
+      lines.emplace_back(p, static_cast<size_t>(stop - p));
+      p = lf ? lf + 1 : end;
     }
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 

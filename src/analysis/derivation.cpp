@@ -17,15 +17,8 @@ struct DerivationScratch {
 namespace {
 
 // Odds in tenths; the values come from one-decimal fields, so the rounding is exact.
-int Tenths(double odds) { return static_cast<int>(std::lround(odds * 10.0)); }
-
-// The two numbers of a pair label " a- b"; false when the label has another form.
-bool PairNumbers(std::string_view label, int& a, int& b) {
-  Pair p = UmarenPair(UmarenIndex(label));
-  if (p.first == 0) return false;
-  a = p.first;
-  b = p.second;
-  return true;
+int Tenths(double odds) {
+  return odds >= 0 ? static_cast<int>(odds * 10.0 + 0.5) : -static_cast<int>(-odds * 10.0 + 0.5);
 }
 
 void ResetAnalysis(RaceAnalysis& a) {
@@ -90,20 +83,21 @@ void FillOrder(CombinationOrder& order, const double (&odds)[N]) {
   order.Sort();
 }
 
-// Positions of a pair order whose labels read as quinella labels (quinella, wide, and the bracket
-// list standing in for quinella): rank per quinella index, label per position, top-20 counts.
-void ReadPairPositions(const CombinationOrder& order, std::string_view (*label_of)(int),
-                       int* ninki, FixedText<5>* ninki_jun, int* top20) {
+// Positions of a pair order read as quinella positions (quinella, wide, and the bracket list
+// standing in for quinella): rank per quinella index, label per position, top-20 counts. A bracket
+// pair a-b stands for the quinella pair of horses a and b; a same-bracket pair holds a position
+// but has no quinella index and no label.
+void ReadPairPositions(const CombinationOrder& order, bool bracket_list, int* ninki,
+                       FixedText<5>* ninki_jun, int* top20) {
   for (int i = 0; i < order.size(); ++i) {
-    const int r = i + 1;
-    std::string_view label = label_of(order.IndexAt(i));
-    int a = 0, b = 0;
-    if (!PairNumbers(label, a, b)) continue;  // a same-bracket pair holds a position, no index
-    ninki[UmarenIndexOf(a, b)] = r;
-    ninki_jun[r] = label;
+    const int r = i + 1, c = order.IndexAt(i);
+    Pair p = bracket_list ? WakuPair(c) : UmarenPair(c);
+    if (p.first == p.second) continue;
+    ninki[bracket_list ? UmarenIndexOf(p.first, p.second) : c] = r;
+    ninki_jun[r] = bracket_list ? WakuLabel(c) : UmarenLabel(c);
     if (r <= 20) {
-      ++top20[a];
-      ++top20[b];
+      ++top20[p.first];
+      ++top20[p.second];
     }
   }
 }
@@ -114,25 +108,31 @@ void DeriveQuinella(const RaceSlot& r, RaceAnalysis& a, int s, CombinationOrder&
   if (r.OzPresent[kO2][s]) {
     FillOrder(order, r.UmarenOz[s]);
     list_holds_pairs = true;
+    double sums[kMaxHorses + 1] = {};
     for (int c = 1; c <= kUmarenCount; ++c) {
       if (!(r.UmarenOz[s][c] > 0)) continue;
       Pair p = UmarenPair(c);
       int wa = BracketOf(field, p.first), wb = BracketOf(field, p.second);
       char kumi[8];
-      int len = std::snprintf(kumi, sizeof kumi, "%d-%d", wa, wb);
-      a.UmarenWakuKumi[s][c] = std::string_view(kumi, static_cast<size_t>(len > 0 ? len : 0));
+      int len = 0;
+      for (int w : {wa, -1, wb}) {
+        if (w < 0) {
+          kumi[len++] = '-';
+        } else {
+          if (w >= 10) kumi[len++] = static_cast<char>('0' + (w / 10) % 10);
+          kumi[len++] = static_cast<char>('0' + w % 10);
+        }
+      }
+      a.UmarenWakuKumi[s][c] = std::string_view(kumi, static_cast<size_t>(len));
       int w = WakuIndexOf(wa, wb);
       a.UmarenWakuOz[s][c] = w != 0 ? r.WakuOz[s][w] : 0.0;
+      // Each horse's share sums its combinations in index order.
+      const double share = 37.5 / r.UmarenOz[s][c];
+      sums[p.first] += share;
+      sums[p.second] += share;
     }
-    for (int h = 1; h <= kMaxHorses; ++h) {
-      double sum = 0.0;
-      for (int c = 1; c <= kUmarenCount; ++c) {
-        if (!(r.UmarenOz[s][c] > 0)) continue;
-        Pair p = UmarenPair(c);
-        if (p.first == h || p.second == h) sum += 37.5 / r.UmarenOz[s][c];
-      }
-      if (sum > 0) a.UmarenTokuhyo[s][h] = sum;
-    }
+    for (int h = 1; h <= kMaxHorses; ++h)
+      if (sums[h] > 0) a.UmarenTokuhyo[s][h] = sums[h];
   }
 
   bool bracket_list = false;
@@ -159,7 +159,7 @@ void DeriveQuinella(const RaceSlot& r, RaceAnalysis& a, int s, CombinationOrder&
   // The list holds quinella keys, bracket keys standing in for them, or (neither kind present)
   // the place keys of the horse orders, whose text never reads as a pair label.
   if (list_holds_pairs && !order.empty())
-    ReadPairPositions(order, bracket_list ? WakuLabel : UmarenLabel, a.UmarenNinki[s],
+    ReadPairPositions(order, bracket_list, a.UmarenNinki[s],
                       a.UmarenNinkiJun[s], a.Umaren20[s]);
 }
 
@@ -189,9 +189,9 @@ void DeriveSnapshot(const RaceSlot& r, RaceAnalysis& a, int s, DerivationScratch
 
   if (r.OzPresent[kO3][s]) {
     FillOrder(w.combos, r.WideOzLow[s]);
-    ReadPairPositions(w.combos, UmarenLabel, a.WideLowNinki[s], a.WideLowNinkiJun[s], a.WideLow20[s]);
+    ReadPairPositions(w.combos, false, a.WideLowNinki[s], a.WideLowNinkiJun[s], a.WideLow20[s]);
     FillOrder(w.combos, r.WideOzHigh[s]);
-    ReadPairPositions(w.combos, UmarenLabel, a.WideHighNinki[s], a.WideHighNinkiJun[s],
+    ReadPairPositions(w.combos, false, a.WideHighNinki[s], a.WideHighNinkiJun[s],
                       a.WideHigh20[s]);
   }
 

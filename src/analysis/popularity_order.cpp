@@ -1,6 +1,7 @@
 #include "analysis/popularity_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,37 @@ void FormatOdds6(int tenths, char* out) {
   for (int i = 0; i < n && pad + i < 6; ++i) out[pad + i] = digits[n - 1 - i];
 }
 
-void CombinationOrder::Sort() { std::sort(keys_.begin(), keys_.begin() + size_); }
+void CombinationOrder::Sort() {
+  if (size_ < 32) {
+    std::sort(keys_.begin(), keys_.begin() + size_);
+    return;
+  }
+  // Stable LSD radix sort on the three bytes of the odds (the index bits below them are already
+  // in order); a pass whose byte is the same for every key is skipped.
+  uint32_t counts[3][256] = {};
+  for (int i = 0; i < size_; ++i) {
+    uint32_t tenths = keys_[i] >> 10;
+    ++counts[0][tenths & 0xFF];
+    ++counts[1][(tenths >> 8) & 0xFF];
+    ++counts[2][(tenths >> 16) & 0xFF];
+  }
+  uint32_t* from = keys_.data();
+  uint32_t* to = spare_.data();
+  for (int pass = 0; pass < 3; ++pass) {
+    const int shift = 10 + 8 * pass;
+    uint32_t* c = counts[pass];
+    if (c[(from[0] >> shift) & 0xFF] == static_cast<uint32_t>(size_)) continue;
+    uint32_t offset = 0;
+    for (int b = 0; b < 256; ++b) {
+      uint32_t n = c[b];
+      c[b] = offset;
+      offset += n;
+    }
+    for (int i = 0; i < size_; ++i) to[c[(from[i] >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys_.data()) std::copy(from, from + size_, keys_.data());
+}
 
 void HorseOddsOrder::Add(int primary_tenths, int secondary_tenths, int number) {
   Key& k = keys_[size_++];
@@ -48,33 +79,30 @@ void HorseOddsOrder::Sort() {
   }
 }
 
-void ShareOrder::Add(double share, int number) {
-  Key& k = keys_[size_++];
-  char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%10.3f%2d", share, number);
-  if (n < 0) n = 0;
-  // A share never needs more than ten characters (it is at most 800 %); keep the comparison
-  // well-defined anyway by cutting at the buffer.
-  k.length = std::min(n, static_cast<int>(sizeof k.text));
-  std::memcpy(k.text, buffer, static_cast<size_t>(k.length));
-  k.number = number;
+long long RoundedThousandths(double value) {
+  double scaled = value * 1000.0;
+  double whole = std::floor(scaled);
+  double fraction = scaled - whole;
+  // The product is within a few units of 1e-12 of the exact value; only a fraction that close
+  // to one half can round differently, and there printf decides.
+  if (std::fabs(fraction - 0.5) < 1e-6) {
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%.3f", value);
+    long long out = 0;
+    for (int i = 0; i < n; ++i)
+      if (text[i] >= '0' && text[i] <= '9') out = out * 10 + (text[i] - '0');
+    return out;
+  }
+  return static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
 }
+
+void ShareOrder::Add(double share, int number) { keys_[size_++] = {RoundedThousandths(share), number}; }
 
 void ShareOrder::Sort() {
   auto less = [](const Key& a, const Key& b) {
-    int n = std::min(a.length, b.length);
-    int c = std::memcmp(a.text, b.text, static_cast<size_t>(n));
-    return c != 0 ? c < 0 : a.length < b.length;
+    return a.thousandths != b.thousandths ? a.thousandths < b.thousandths : a.number < b.number;
   };
-  for (int i = 1; i < size_; ++i) {
-    Key k = keys_[i];
-    int j = i - 1;
-    while (j >= 0 && less(k, keys_[j])) {
-      keys_[j + 1] = keys_[j];
-      --j;
-    }
-    keys_[j + 1] = k;
-  }
+  std::sort(keys_.begin(), keys_.begin() + size_, less);
 }
 
 }  // namespace torvane

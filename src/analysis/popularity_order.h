@@ -24,23 +24,27 @@ namespace torvane {
 // "%6.1f" of tenths / 10 into out[0..5]; tenths must lie in -9999..99999.
 void FormatOdds6(int tenths, char* out);
 
-// A sorted list of (odds, combination index) pairs for one bet type.
+// A sorted list of (odds, combination index) pairs for one bet type. Combinations are added in
+// index order and sorted stably by odds, so equal odds keep the index (label) order.
 class CombinationOrder {
  public:
+  static constexpr int kMaxTenths = (1 << 24) - 1;  // far above any six-digit odds field
+
   void Clear() { size_ = 0; }
-  // Odds in tenths (> 0) and the combination index (1..65535).
+  // Odds in tenths (> 0) and the combination index (1..1023), in increasing index order.
   void Add(int tenths, int index) {
-    keys_[size_++] = (static_cast<uint64_t>(static_cast<uint32_t>(tenths)) << 16) |
-                     static_cast<uint64_t>(index);
+    if (tenths > kMaxTenths) tenths = kMaxTenths;
+    keys_[size_++] = (static_cast<uint32_t>(tenths) << 10) | static_cast<uint32_t>(index);
   }
   void Sort();
   int size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // Combination index at 0-based position i.
-  int IndexAt(int i) const { return static_cast<int>(keys_[i] & 0xFFFF); }
+  int IndexAt(int i) const { return static_cast<int>(keys_[i] & 0x3FF); }
 
  private:
-  std::array<uint64_t, kSRFCount> keys_;
+  std::array<uint32_t, kSRFCount> keys_;
+  std::array<uint32_t, kSRFCount> spare_;
   int size_ = 0;
 };
 
@@ -62,7 +66,9 @@ class HorseOddsOrder {
   int size_ = 0;
 };
 
-// A sorted list of vote-share keys: "%10.3f" share + "%2d" number.
+// A sorted list of vote-share keys: "%10.3f" share + "%2d" number. For the positive shares of a
+// race (well below a million) the text order of "%10.3f" is the order of the value rounded to
+// thousandths exactly as printf rounds it, so that rounded value is the key.
 class ShareOrder {
  public:
   void Clear() { size_ = 0; }
@@ -73,12 +79,14 @@ class ShareOrder {
 
  private:
   struct Key {
-    char text[16];
-    int length;
+    long long thousandths;
     int number;
   };
   std::array<Key, kMaxHorses> keys_;
   int size_ = 0;
 };
+
+// A positive value rounded to thousandths as "%.3f" rounds it.
+long long RoundedThousandths(double value);
 
 }  // namespace torvane

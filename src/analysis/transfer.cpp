@@ -35,8 +35,9 @@ void TransferHorse(RaceSlot& slot, int h, std::string_view se) {
   slot.TrainerName[h] = FieldAt(se, se::kTrainerName, se::kTrainerNameLen);
 }
 
-double Odds(std::string_view record, int pos, int len) {
-  return ParseOddsField(FieldAt(record, pos, len));
+// Records in the buffers always have their full width, so fields are taken without clipping.
+inline double Odds(std::string_view record, int pos, int len) {
+  return ParseOddsField(record.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len)));
 }
 
 void TransferOdds(DayData& day, int n) {

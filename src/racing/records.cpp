@@ -18,7 +18,7 @@ std::string_view RecordKindCode(RecordKind kind) {
   return "";
 }
 
-int ParseOddsTenths(std::string_view field) {
+int ParseOddsTenthsSlow(std::string_view field) {
   std::string_view t = TrimBlanks(field);
   if (t.empty()) return -20;
   if (t.find_first_not_of('-') == std::string_view::npos) return -10;
@@ -27,7 +27,5 @@ int ParseOddsTenths(std::string_view field) {
   if (v > 100000000 || v < -100000000) return 0;
   return static_cast<int>(v);
 }
-
-double ParseOddsField(std::string_view field) { return ParseOddsTenths(field) / 10.0; }
 
 }  // namespace torvane

@@ -125,9 +125,27 @@ inline constexpr double kOddsEmpty = -2.0;      // the field was blank
 
 // The odds field rule: trimmed; only "-" or only "*" gives -1.0, empty gives -2.0, anything else
 // its numeric value divided by 10 (text that is not a number reads as 0).
-double ParseOddsField(std::string_view field);
 
 // The same value as an integer count of tenths (-10 and -20 for the sentinels); exact.
-int ParseOddsTenths(std::string_view field);
+int ParseOddsTenthsSlow(std::string_view field);
+inline int ParseOddsTenths(std::string_view field) {
+  // Fast path for the two forms every delivered field has: blank, or blanks then digits.
+  size_t i = 0;
+  const size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  if (i == n) return -20;
+  if (n <= 9) {
+    int value = 0;
+    for (size_t j = i; j < n; ++j) {
+      unsigned d = static_cast<unsigned>(static_cast<unsigned char>(field[j])) - '0';
+      if (d > 9) return ParseOddsTenthsSlow(field);
+      value = value * 10 + static_cast<int>(d);
+    }
+    return value;
+  }
+  return ParseOddsTenthsSlow(field);
+}
+inline double ParseOddsField(std::string_view field) { return ParseOddsTenths(field) / 10.0; }
+
 
 }  // namespace torvane

@@ -1,0 +1,111 @@
+// Loading a meeting day: reading the day files' bytes, the whole load with the derivation, and the
+// derivation alone, on a generated full day (36 races, both snapshots of every bet type).
+//
+// The "allocs" counter of BM_DeriveDay counts heap allocations per derived day: it must stay 0.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "day_generator.h"
+#include "analysis/day_list.h"
+#include "analysis/day_loader.h"
+#include "shell/atomic_file.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace torvane;
+
+// A full day generated once into a temporary folder.
+struct FullDay {
+  fs::path data;
+  std::string entry;
+
+  FullDay() {
+    data = fs::temp_directory_path() / "torvane-bench-day" / "Data";
+    fs::remove_all(data.parent_path());
+    DayGenOptions o;
+    o.seed = 7;
+    o.venues = 3;
+    o.races_per_venue = 12;
+    o.min_runners = 14;
+    o.max_runners = 18;
+    o.missing_first_rate = 0.0;
+    o.missing_second_rate = 0.0;
+    o.finished_rate = 1.0;
+    std::string error;
+    if (!WriteDay(GenerateDay(o), data, &error)) std::abort();
+    entry = ListDays(data).at(0);
+  }
+  ~FullDay() {
+    std::error_code ec;
+    fs::remove_all(data.parent_path(), ec);
+  }
+};
+
+const FullDay& Day() {
+  static FullDay day;
+  return day;
+}
+
+void BM_ReadDayBytes(benchmark::State& state) {
+  const FullDay& d = Day();
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(d.data)) files.push_back(e.path());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const auto& f : files) bytes += ReadFileBytes(f)->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ReadDayBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadDay(benchmark::State& state) {
+  const FullDay& d = Day();
+  auto day = NewDayData();
+  Deriver deriver;
+  for (auto _ : state) {
+    DayLoadResult r = LoadDay(*day, deriver, d.data, d.entry, LoadSettings{}, "");
+    if (r.outcome != LoadOutcome::Loaded || r.race_list.size() != 36) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(day->Analysis[35].SRFNinki[2][1]);
+  }
+}
+BENCHMARK(BM_LoadDay)->Unit(benchmark::kMicrosecond);
+
+void BM_DeriveDay(benchmark::State& state) {
+  const FullDay& d = Day();
+  auto day = NewDayData();
+  Deriver deriver;
+  LoadDay(*day, deriver, d.data, d.entry, LoadSettings{}, "");
+  long long allocations = 0;
+  for (auto _ : state) {
+    long long before = g_allocations.load();
+    for (int n = 0; n < kSlotCount; ++n) deriver.DeriveSlot(*day, n);
+    allocations += g_allocations.load() - before;
+    benchmark::DoNotOptimize(day->Analysis[35].SRFNinki[2][1]);
+  }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DeriveDay)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
