@@ -28,6 +28,17 @@ void DaySession::Load(const std::string& day_utf8) {
   race_list_ = std::move(r.race_list);
 }
 
+PipelineSettings DaySession::PipelineSettingsFor(std::optional<int> target_payout,
+                                                 std::optional<int> tickets) {
+  PipelineSettings p;
+  p.srf_target_payout = target_payout.value_or(Read(settings_, kSRFsimMokuhyoHai));
+  p.srf_ticket_count = tickets.value_or(Read(settings_, kSRFsimKaitensu));
+  p.current_year = clock_.Now().year;
+  signal_horses_.Load(app_dir_ / kSignalHorseFileName);
+  p.signal_horses = &signal_horses_;
+  return p;
+}
+
 void DaySession::CheckRace(int index) const {
   if (index < 0 || index >= static_cast<int>(race_list_.size()))
     throw CliError{Utf8ToCp932Lossy("レース一覧に位置 " + std::to_string(index) +

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/day_loader.h"
+#include "analysis/race_pipeline.h"
+#include "auxiliary/signal_horse_list.h"
 #include "racing/day_data.h"
 #include "shell/clock.h"
 #include "shell/settings_file.h"
@@ -33,6 +36,11 @@ class DaySession {
   // Checks a race-list position of the loaded day; throws CliError when there is none.
   void CheckRace(int index) const;
 
+  // Pipeline settings: the stored trio spin values (or the given ones), the signal-horse list of
+  // the application folder and the current Japan-time year.
+  PipelineSettings PipelineSettingsFor(std::optional<int> target_payout,
+                                       std::optional<int> tickets);
+
   const DayData& day() const { return *day_; }
   DayData& day() { return *day_; }
   const std::string& day_entry() const { return day_entry_; }  // CP932
@@ -46,6 +54,7 @@ class DaySession {
   Deriver deriver_;
   std::string day_entry_;
   std::vector<std::string> race_list_;
+  SignalHorseList signal_horses_;
 };
 
 }  // namespace torvane::cli

@@ -11,6 +11,10 @@
 #include <string>
 
 #include "analysis/day_list.h"
+#include "analysis/race_pipeline.h"
+#include "auxiliary/signal_horse_list.h"
+#include "cli/race_json.h"
+#include "shell/settings_keys.h"
 #include "cli/day_session.h"
 #include "export/clipboard_texts.h"
 #include "racing/cp932.h"
@@ -59,7 +63,32 @@ int main(int argc, char** argv) {
   copy->add_option("--day", copy_day, "day entry")->required();
   copy->add_option("--race", copy_race, "race-list position, from 0")->required();
 
-  for (auto* sub : {days, races, copy}) sub->fallthrough();
+  struct RaceOptions {
+    std::string day;
+    int race = 0;
+    int oz = 1, de = 1, ninki = 1;
+    std::optional<int> vote, srf_horse, target_payout, tickets;
+    std::string sort;
+    bool styles = false;
+  } ro;
+  auto* race = app.add_subcommand("race", "print every view of a race as one JSON object");
+  race->add_option("--day", ro.day, "day entry")->required();
+  race->add_option("--race", ro.race, "race-list position, from 0")->required();
+  race->add_option("--oz-snapshot", ro.oz, "odds tab snapshot button")->check(CLI::Range(1, 2));
+  race->add_option("--de-snapshot", ro.de, "snapshot table button")->check(CLI::Range(1, 2));
+  race->add_option("--ninki-snapshot", ro.ninki, "popularity tab button")->check(CLI::Range(1, 2));
+  race->add_option("--vote-snapshot", ro.vote, "vote-share chart button, pressed after the selection")
+      ->check(CLI::Range(1, 2));
+  race->add_option("--srf-horse", ro.srf_horse, "trio first horse, pressed after the selection")
+      ->check(CLI::Range(1, 18));
+  race->add_option("--sort", ro.sort, "analysis table sort button")
+      ->check(CLI::IsMember({"umaban", "tan", "fuku", "tantoku", "rentoku", "umaren20"}));
+  race->add_option("--target-payout", ro.target_payout, "trio simulation target payout (yen)")
+      ->check(CLI::Range(1000, 100000));
+  race->add_option("--tickets", ro.tickets, "trio simulation ticket count")->check(CLI::Range(1, 816));
+  race->add_flag("--styles", ro.styles, "add the paint rules of every grid");
+
+  for (auto* sub : {days, races, copy, race}) sub->fallthrough();
   CLI11_PARSE(app, argc, argv);
 
   std::optional<std::filesystem::path> app_dir_arg;
@@ -85,6 +114,24 @@ int main(int argc, char** argv) {
       auto kind = torvane::CopyKindFromName(copy_kind_name);
       std::string text = torvane::CopyText(session.day(), copy_race, *kind, session.day_entry(),
                                            session.race_list()[static_cast<size_t>(copy_race)]);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (race->parsed()) {
+      session.Load(ro.day);
+      session.CheckRace(ro.race);
+      torvane::RaceModel model;
+      torvane::RacePipeline pipeline(session.day(), model, session.PipelineSettingsFor(ro.target_payout, ro.tickets));
+      model.buttons.oz_snapshot = ro.oz;
+      model.buttons.de_snapshot = ro.de;
+      model.buttons.ninki_snapshot = ro.ninki;
+      pipeline.SelectRace(ro.race, static_cast<int>(session.race_list().size()));
+      if (ro.vote) pipeline.PressVoteSnapshot(*ro.vote);
+      if (ro.srf_horse) pipeline.PressSrfHorse(*ro.srf_horse);
+      if (!ro.sort.empty()) pipeline.Sort(torvane::cli::SortKeyFromName(ro.sort));
+      nlohmann::json out = torvane::cli::RaceModelJson(model);
+      if (ro.styles) out["styles"] = torvane::cli::StylesJson(model, pipeline.Context());
+      std::string text = out.dump(1) + "\n";
       std::fwrite(text.data(), 1, text.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
