@@ -1,5 +1,5 @@
-// Loading a meeting day: reading the day files' bytes, the whole load with the derivation, and the
-// derivation alone, on a generated full day (36 races, both snapshots of every bet type).
+// A generated full day (36 races, both snapshots of every bet type): reading its files' bytes,
+// loading it with the derivation, the derivation alone, and selecting races (the whole pipeline).
 //
 // The "allocs" counter of BM_DeriveDay counts heap allocations per derived day: it must stay 0.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include "day_generator.h"
 #include "analysis/day_list.h"
 #include "analysis/day_loader.h"
+#include "analysis/race_pipeline.h"
 #include "shell/atomic_file.h"
 
 namespace {
@@ -107,5 +108,42 @@ void BM_DeriveDay(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DeriveDay)->Unit(benchmark::kMicrosecond);
+
+// Selecting a race: the whole pipeline over the race model, for one race of 16 or more runners
+// and for all 36 races of the day in turn.
+struct LoadedDay {
+  std::unique_ptr<DayData> day = NewDayData();
+  Deriver deriver;
+  int races = 0;
+  LoadedDay() {
+    DayLoadResult r = LoadDay(*day, deriver, Day().data, Day().entry, LoadSettings{}, "");
+    races = static_cast<int>(r.race_list.size());
+  }
+};
+
+void BM_SelectRace(benchmark::State& state) {
+  LoadedDay d;
+  int slot = 0;
+  for (int n = 0; n < d.races; ++n)
+    if (d.day->Slots[n].Horses() >= 16) slot = n;
+  RaceModel model;
+  RacePipeline pipeline(*d.day, model, PipelineSettings{});
+  for (auto _ : state) {
+    pipeline.SelectRace(slot, d.races);
+    benchmark::DoNotOptimize(model.grids.size());
+  }
+}
+BENCHMARK(BM_SelectRace)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectAllRaces(benchmark::State& state) {
+  LoadedDay d;
+  RaceModel model;
+  RacePipeline pipeline(*d.day, model, PipelineSettings{});
+  for (auto _ : state) {
+    for (int n = 0; n < d.races; ++n) pipeline.SelectRace(n, d.races);
+    benchmark::DoNotOptimize(model.grids.size());
+  }
+}
+BENCHMARK(BM_SelectAllRaces)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,7 +44,7 @@ void FillRaceHeader(RaceModel& model, const RaceContext& ctx) {
   if (a.BaseRunnerCount != 0)
     runners += std::string(CP932("：出走")) + Format("%2d", a.BaseRunnerCount) + std::string(CP932("頭"));
   model.Label("Label3D10") = runners;
-  model.label_colors["Label3D10"] = a.BaseRunnerCount == h ? colors::kBlue : colors::kGreen;
+  model.label_colors["Label3D10"] = a.BaseRunnerCount == h ? colors::kBlue : colors::kLime;
 }
 
 void FillAcquisitionTimes(RaceModel& model, const RaceContext& ctx) {

@@ -40,8 +40,8 @@ namespace colors {
 inline constexpr Color kBlack = Color::FromRgb(0, 0, 0);
 inline constexpr Color kWhite = Color::FromRgb(255, 255, 255);
 inline constexpr Color kRed = Color::FromRgb(255, 0, 0);
-inline constexpr Color kGreen = Color::FromRgb(0, 128, 0);
-inline constexpr Color kLime = Color::FromRgb(0, 255, 0);
+inline constexpr Color kDarkGreen = Color::FromRgb(0, 128, 0);
+inline constexpr Color kLime = Color::FromRgb(0, 255, 0);  // the "green" of the window
 inline constexpr Color kBlue = Color::FromRgb(0, 0, 255);
 inline constexpr Color kYellow = Color::FromRgb(255, 255, 0);
 inline constexpr Color kSilver = Color::FromRgb(192, 192, 192);
