@@ -16,6 +16,7 @@
 #include "cli/race_json.h"
 #include "shell/settings_keys.h"
 #include "cli/day_session.h"
+#include "cli/file_commands.h"
 #include "export/clipboard_texts.h"
 #include "racing/cp932.h"
 #include "shell/app_dir.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::optional<std::string> app_dir_option;
   app.add_option("--app-dir", app_dir_option, "application folder (holds Data/ and the settings)");
+  torvane::cli::RegisterFileCommands(app);  // betfile, csv, signal-horses: run in their callbacks
 
   auto* days = app.add_subcommand("days", "print the day list, newest first");
 

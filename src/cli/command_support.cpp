@@ -1,0 +1,51 @@
+#include "cli/command_support.h"
+
+#include "racing/cp932.h"
+#include "shell/app_dir.h"
+
+namespace torvane::cli {
+
+std::filesystem::path AppDirOf(const CLI::App& root) {
+  std::optional<std::filesystem::path> option;
+  const CLI::Option* app_dir = root.get_option_no_throw("--app-dir");
+  if (app_dir != nullptr && app_dir->count() > 0)
+    option = std::filesystem::path(app_dir->as<std::string>());
+  return ResolveAppDir(option);
+}
+
+void PrintUtf8Line(std::FILE* to, std::string_view cp932) {
+  std::string line = Cp932ToUtf8Lossy(cp932);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), to);
+}
+
+void RunCommand(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const CliError& e) {
+    PrintUtf8Line(stderr, e.message_cp932);
+    std::fflush(stderr);
+    throw CLI::RuntimeError(1);
+  }
+  if (std::fflush(stdout) != 0) throw CLI::RuntimeError(1);
+  throw CLI::Success();
+}
+
+void AddRaceOptions(CLI::App& command, RaceChoice& choice) {
+  command.add_option("--day", choice.day, "day entry, e.g. 2015年06月07日")->required();
+  command.add_option("--race", choice.race, "race-list position, from 0")->required();
+}
+
+SelectedRace::SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
+                           std::optional<int> target_payout, std::optional<int> tickets)
+    : session_(app_dir, clock_) {
+  session_.Load(choice.day);
+  session_.CheckRace(choice.race);
+  pipeline_ = std::make_unique<RacePipeline>(session_.day(), model_,
+                                             session_.PipelineSettingsFor(target_payout, tickets));
+  const int races = static_cast<int>(session_.race_list().size());
+  pipeline_->SelectRace(0, races);
+  if (choice.race != 0) pipeline_->SelectRace(choice.race, races);
+}
+
+}  // namespace torvane::cli

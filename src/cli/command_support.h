@@ -1,0 +1,56 @@
+// Shared plumbing of the file-writing commands: the application folder, UTF-8 printing, the exit
+// path, and a day loaded with one race selected as the window would show it.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/race_model.h"
+#include "analysis/race_pipeline.h"
+#include "cli/day_session.h"
+#include "shell/clock.h"
+
+namespace torvane::cli {
+
+// The application folder named by the root app's --app-dir option (or found as usual without it).
+std::filesystem::path AppDirOf(const CLI::App& root);
+
+// A CP932 text printed as one UTF-8 line.
+void PrintUtf8Line(std::FILE* to, std::string_view cp932);
+
+// Runs a command body and ends the parse through CLI11: exit code 0 when the body returns, 1
+// when it throws CliError (whose message goes to standard error first).
+[[noreturn]] void RunCommand(const std::function<void()>& body);
+
+// --day and --race of a command.
+struct RaceChoice {
+  std::string day;  // UTF-8 day entry, e.g. 2015年06月07日
+  int race = 0;     // race-list position, from 0
+};
+void AddRaceOptions(CLI::App& command, RaceChoice& choice);
+
+// The day loaded and the race selected as a fresh window shows it: the load selects position 0,
+// then the race is selected. Throws CliError when the day cannot be loaded or has no such race.
+class SelectedRace {
+ public:
+  SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
+               std::optional<int> target_payout = std::nullopt,
+               std::optional<int> tickets = std::nullopt);
+
+  const RaceModel& model() const { return model_; }
+  RaceContext context() const { return pipeline_->Context(); }
+
+ private:
+  SystemClock clock_;
+  DaySession session_;
+  RaceModel model_;
+  std::unique_ptr<RacePipeline> pipeline_;
+};
+
+}  // namespace torvane::cli

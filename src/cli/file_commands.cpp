@@ -1,0 +1,11 @@
+#include "cli/file_commands.h"
+
+namespace torvane::cli {
+
+void RegisterFileCommands(CLI::App& app) {
+  RegisterBetFileCommand(app);
+  RegisterCsvCommand(app);
+  RegisterSignalHorsesCommand(app);
+}
+
+}  // namespace torvane::cli
