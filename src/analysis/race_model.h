@@ -84,6 +84,10 @@ struct RaceModel {
   std::map<std::string, ChartSeries, std::less<>> charts;
   ButtonStates buttons;
   bool pages_visible = false;  // the analysis pages are shown once a race was selected
+  // The slot whose trio simulation the result table StringGrid15 holds (-1: none yet). A race
+  // of fewer than five runners leaves the previous race's result on screen; a bet file is only
+  // written from a result of the selected race.
+  int trio_result_slot = -1;
 
   // The label of that name (created empty when missing).
   std::string& Label(std::string_view name);

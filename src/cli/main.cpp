@@ -127,7 +127,10 @@ int main(int argc, char** argv) {
       model.buttons.oz_snapshot = ro.oz;
       model.buttons.de_snapshot = ro.de;
       model.buttons.ninki_snapshot = ro.ninki;
-      pipeline.SelectRace(ro.race, static_cast<int>(session.race_list().size()));
+      // As in the window: the load selects the first race, then the user picks race I.
+      const int races = static_cast<int>(session.race_list().size());
+      pipeline.SelectRace(0, races);
+      if (ro.race != 0) pipeline.SelectRace(ro.race, races);
       if (ro.vote) pipeline.PressVoteSnapshot(*ro.vote);
       if (ro.srf_horse) pipeline.PressSrfHorse(*ro.srf_horse);
       if (!ro.sort.empty()) pipeline.Sort(torvane::cli::SortKeyFromName(ro.sort));

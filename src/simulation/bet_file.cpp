@@ -108,7 +108,9 @@ BetFileResult WriteBetFile(const RaceModel& model, const RaceContext* selection,
   if (selection == nullptr)
     return Refused(BetFileOutcome::NoRaceSelected, CP932("ﾃﾞｰﾀを読み込んでください。"));
   const std::vector<std::string> tickets = BetTickets(model);
-  if (tickets.empty())
+  // Tickets left on screen by an earlier race (this race has too few runners to simulate) are
+  // not this race's tickets.
+  if (tickets.empty() || model.trio_result_slot != selection->slot)
     return Refused(BetFileOutcome::NoTickets, CP932("買い目が作成されていません。"));
 
   const RaceSlot& race = selection->race();

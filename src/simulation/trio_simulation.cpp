@@ -82,6 +82,7 @@ void RunTrioSimulation(RaceModel& model, const RaceContext& ctx, int target_payo
                        int ticket_count) {
   if (ctx.Horses() < 5) return;  // the table and labels keep their contents
 
+  model.trio_result_slot = ctx.slot;
   Grid& grid = model.GridNamed(kResultGrid);
   for (size_t row = 1; row < grid.size(); ++row)
     for (std::string& cell : grid[row]) cell.clear();

@@ -114,6 +114,26 @@ TEST(BetFileTest, RefusalsLeaveFilesAlone) {
   EXPECT_TRUE(Listing(app.path()).empty());  // not even the folder
 }
 
+TEST(BetFileTest, TicketsOfAnEarlierRaceAreNotWrittenForASmallField) {
+  // Race 5 was simulated; race 11 (slot 1) has four runners, so the simulation does not run and
+  // race 5's tickets stay on screen: they must not become race 11's bet file.
+  test::TempDir app;
+  TrioRace t(12, kRace5);
+  t.SetOdds(1, 2, 3, 150.0);
+  t.Run();
+  RaceSlot& small = t.day->Slots[1];
+  small.RacePresent = true;
+  small.RaceKey = kRace11;
+  small.HorseCount = "04";
+  const RaceContext race11{*t.day, 1, nullptr, 2026};
+  RunTrioSimulation(t.model, race11, 10000, 50);
+  ASSERT_EQ(t.grid().size(), 2u) << "the table keeps race 5's ticket";
+  BetFileResult r = WriteBetFile(t.model, race11, app.path());
+  EXPECT_EQ(r.outcome, BetFileOutcome::NoTickets);
+  EXPECT_TRUE(Listing(app.path()).empty());
+  EXPECT_TRUE(WriteBetFile(t.model, t.Context(), app.path()).ok) << "race 5 itself still can";
+}
+
 TEST(BetFileTest, AnotherRaceOfTheSameDayReplacesTheFile) {
   test::TempDir app;
   TrioRace race5(8, kRace5), race11(8, kRace11);

@@ -123,20 +123,38 @@ std::vector<std::string> CompareViews(const json& want, const json& got, bool st
       const std::string& g = it.key();
       if (carried.count(g) || Suffixed(g)) continue;
       json hg = Get(got, "styles", g);
-      const json& rows = it.value();
-      for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-          json hc = hg.is_array() && r < hg.size() && c < hg[r].size() ? hg[r][c] : json::object();
-          for (auto k = rows[r][c].begin(); k != rows[r][c].end(); ++k) {
-            const json& v = k.value();
-            if ((k.key() == "bg" || k.key() == "fg") && v.is_string() && !v.get<std::string>().empty() &&
-                v.get<std::string>()[0] != '#')
-              continue;  // a system colour named, not fixed
-            check(hc.contains(k.key()) && SameValue(v, hc[k.key()]),
-                  "style " + g + "[" + std::to_string(r) + "][" + std::to_string(c) + "]." + k.key() +
-                      ": want " + v.dump() + " got " + (hc.contains(k.key()) ? hc[k.key()].dump() : "none"));
+      // Where the behaviour is left open, the closest acceptable alternative is the expectation.
+      std::vector<json> options = {it.value()};
+      if (want.contains("styles_alt") && want["styles_alt"].contains(g))
+        for (const auto& alt : want["styles_alt"][g]) options.push_back(alt);
+      std::vector<std::string> best;
+      int best_count = 0;
+      for (size_t o = 0; o < options.size(); ++o) {
+        std::vector<std::string> misses;
+        int n = 0;
+        const json& rows = options[o];
+        for (size_t r = 0; r < rows.size(); ++r)
+          for (size_t c = 0; c < rows[r].size(); ++c) {
+            json hc = hg.is_array() && r < hg.size() && c < hg[r].size() ? hg[r][c] : json::object();
+            for (auto k = rows[r][c].begin(); k != rows[r][c].end(); ++k) {
+              const json& v = k.value();
+              if ((k.key() == "bg" || k.key() == "fg") && v.is_string() &&
+                  !v.get<std::string>().empty() && v.get<std::string>()[0] != '#')
+                continue;  // a system colour named, not fixed
+              ++n;
+              if (!(hc.contains(k.key()) && SameValue(v, hc[k.key()])))
+                misses.push_back("style " + g + "[" + std::to_string(r) + "][" + std::to_string(c) +
+                                 "]." + k.key() + ": want " + v.dump() + " got " +
+                                 (hc.contains(k.key()) ? hc[k.key()].dump() : "none"));
+            }
           }
+        if (o == 0 || misses.size() < best.size()) {
+          best = std::move(misses);
+          best_count = n;
         }
+      }
+      count += best_count;
+      out.insert(out.end(), best.begin(), best.end());
     }
   }
   if (compared) *compared += count;
