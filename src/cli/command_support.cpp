@@ -37,12 +37,14 @@ void AddRaceOptions(CLI::App& command, RaceChoice& choice) {
 }
 
 SelectedRace::SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
-                           std::optional<int> target_payout, std::optional<int> tickets)
+                           std::optional<int> target_payout, std::optional<int> tickets,
+                           const ButtonStates& buttons)
     : session_(app_dir, clock_) {
   session_.Load(choice.day);
   session_.CheckRace(choice.race);
   pipeline_ = std::make_unique<RacePipeline>(session_.day(), model_,
                                              session_.PipelineSettingsFor(target_payout, tickets));
+  model_.buttons = buttons;
   const int races = static_cast<int>(session_.race_list().size());
   pipeline_->SelectRace(0, races);
   if (choice.race != 0) pipeline_->SelectRace(choice.race, races);

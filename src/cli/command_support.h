@@ -39,11 +39,14 @@ void AddRaceOptions(CLI::App& command, RaceChoice& choice);
 // then the race is selected. Throws CliError when the day cannot be loaded or has no such race.
 class SelectedRace {
  public:
+  // buttons: the states of the grouped buttons before the selection (the snapshot buttons).
   SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
                std::optional<int> target_payout = std::nullopt,
-               std::optional<int> tickets = std::nullopt);
+               std::optional<int> tickets = std::nullopt, const ButtonStates& buttons = {});
 
   const RaceModel& model() const { return model_; }
+  // For button presses after the selection.
+  RacePipeline& pipeline() { return *pipeline_; }
   RaceContext context() const { return pipeline_->Context(); }
 
  private:
