@@ -1,0 +1,7 @@
+#include "acquire/jv_link.h"
+
+namespace torvane {
+
+JvLink::~JvLink() = default;
+
+}  // namespace torvane
