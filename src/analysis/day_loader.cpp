@@ -1,6 +1,12 @@
 #include "analysis/day_loader.h"
 
+#include <atomic>
+#include <exception>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "acquire/payoff_import.h"
 #include "analysis/day_reader.h"
@@ -36,6 +42,72 @@ void CreatePlaceholderOddsFiles(const DayFilePaths& files, size_t ra_line_count,
   }
 }
 
+// The slots and analysis records as the day reset leaves them (a load that stops early).
+void ResetUntransferred(DayData& day) {
+  day.ResetSlots();
+  for (int n = 0; n < kSlotCount; ++n) day.ResetAnalysis(n);
+}
+
+// The analysis record of a slot without a race as the day reset leaves it, with the HaraiLoaded
+// the payoff import gave it after that reset.
+void ResetUnderivedAnalysis(DayData& day, int n) {
+  const bool harai_loaded = day.Analysis[n].HaraiLoaded;
+  day.ResetAnalysis(n);
+  day.Analysis[n].HaraiLoaded = harai_loaded;
+}
+
+// Runs task(i, lane) for i = 0 .. count - 1, shared between this thread (lane 0) and a helper
+// thread (lane 1): each thread takes the next task nobody has taken. The tasks must touch disjoint
+// data. This returns once every task is done (passing on an exception of any), without waiting
+// for the helper thread itself: on a busy machine the helper may start late or not at all, and
+// then this thread simply runs every task (as it does when no thread can be started). So the
+// helper may outlive the call; it shares only `Shared` (owned jointly) with this thread and
+// touches the caller's data only through tasks it took, all finished before this returns.
+template <class Task>
+void ShareTasks(int count, const Task& task) {
+  struct Shared {
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::exception_ptr error[Deriver::kLanes];
+  };
+  auto shared = std::make_shared<Shared>();
+  auto work = [count, &task](Shared& sh, int lane) {
+    for (int i; (i = sh.next.fetch_add(1)) < count;) {
+      try {
+        task(i, lane);
+      } catch (...) {
+        if (!sh.error[lane]) sh.error[lane] = std::current_exception();
+      }
+      sh.finished.fetch_add(1, std::memory_order_acq_rel);  // publishes the task's writes
+      sh.finished.notify_one();
+    }
+  };
+  try {
+    std::thread([shared, work] { work(*shared, 1); }).detach();
+  } catch (const std::system_error&) {
+  }
+  work(*shared, 0);
+  for (int f; (f = shared->finished.load(std::memory_order_acquire)) != count;)
+    shared->finished.wait(f);
+  for (const std::exception_ptr& error : shared->error)
+    if (error) std::rethrow_exception(error);
+}
+
+// Transfer and derivation of all 36 slots, the larger part of a load, shared by two threads,
+// each with a derivation lane of its own. A slot's transfer and derivation read only that slot's
+// records (and the day's Post2005) and write only that slot's RaceSlot and RaceAnalysis, and
+// every value is computed by the same code whichever thread takes the slot, so the result is the
+// same as one thread's, bit for bit.
+void TransferAndDeriveSlots(DayData& day, Deriver& deriver, const AcquisitionTimes& times) {
+  ShareTasks(kSlotCount, [&](int n, int lane) {
+    TransferSlot(day, n, times);
+    if (day.Slots[n].RacePresent)
+      deriver.DeriveSlot(day, n, lane);
+    else
+      ResetUnderivedAnalysis(day, n);
+  });
+}
+
 std::string ProgressLabel(const RaceSlot& slot) {
   std::string_view key = slot.RaceKey.view();
   std::string label;
@@ -55,9 +127,14 @@ std::string ProgressLabel(const RaceSlot& slot) {
 DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
                       std::string_view day_entry, const LoadSettings& settings,
                       std::string_view today_entry, LoadProgress* progress) {
-  // 1-3: the day's basis, file names, reset.
+  // 1-3: the day's basis, file names, reset. Only what is written before the transfer is reset
+  // now: the result fields of the slots and HaraiLoaded. The rest of each slot is reset by its
+  // transfer, and each analysis record once its slot is known (a derived slot's record is
+  // rewritten whole by its derivation); so nothing is written twice, and a load that stops early
+  // resets the rest before returning (ResetUntransferred).
   day.Post2005 = ReadInt(FieldAt(day_entry, 1, 4)) >= 2005;
-  day.Reset();
+  day.ResetResultFields();
+  for (RaceAnalysis& a : day.Analysis) a.HaraiLoaded = false;
   day.LoadedSlotCount = 0;
   std::optional<DayFilePaths> files = DayFiles(data_dir, day_entry);
   std::filesystem::path ra_path =
@@ -67,12 +144,15 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
 
   // 4: the RA file.
   std::optional<std::string> ra_text = files ? ReadFileBytes(files->RA()) : std::nullopt;
-  if (!ra_text)
+  if (!ra_text) {
+    ResetUntransferred(day);
     return Stop(LoadOutcome::RaFileMissing,
                 Utf8ToCp932Lossy(day.RaFileName) + std::string(CP932("が見つかりません。")));
+  }
 
-  // 5-6: blank buffers; placeholder odds files.
-  day.BlankRawBuffers();
+  // 5-6: blank buffers (the odds buffers are written whole when the odds files are read, step 10);
+  // placeholder odds files.
+  day.BlankRaceRecords();
   std::vector<std::string_view> ra_lines = SplitLineViews(*ra_text);
   std::string write_error;
   if (ra_lines.size() >= 7) CreatePlaceholderOddsFiles(*files, ra_lines.size(), write_error);
@@ -81,26 +161,41 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   RaceRecordsRead read = ReadRaceRecords(day, *files, ra_lines, MissingSeFile::StopReading);
   if (read.se_file_missing) {
     day.LoadedSlotCount = 0;
+    ResetUntransferred(day);
+    day.BlankOddsRecords();
     return Stop(LoadOutcome::SeFileMissing, std::string(CP932("データ作成が未完了のようです。")));
   }
-  if (read.slots < kMinimumRaces)
+  if (read.slots < kMinimumRaces) {
+    ResetUntransferred(day);
+    day.BlankOddsRecords();
     return Stop(LoadOutcome::TooFewRaces,
                 std::string(CP932("本ソフトは当日全レースの出馬表データを揃えてからご利用ください。")));
+  }
 
-  // 9-11: payoffs, odds records, final results.
-  ImportPayoffs(day, *files, -1, /*reread_records=*/false);
-  ReadOddsFiles(day, *files);
+  // 9-11: payoffs, odds records, final results. The payoff import and the reading of each odds
+  // kind (largest first) are shared by two threads: each odds kind writes only its own buffers,
+  // the import only the HR and SE buffers, the payoff and final-result fields and HaraiLoaded, and
+  // all of them only read RawRA, which nothing changes here.
+  constexpr int kImport = 0;
+  constexpr int kTasks[] = {kO5, kImport, kO4, kO3, kO2, kO1};
+  ShareTasks(static_cast<int>(std::size(kTasks)), [&](int task, int) {
+    if (kTasks[task] == kImport)
+      ImportPayoffs(day, *files, -1, /*reread_records=*/false);
+    else
+      ReadOddsFile(day, *files, kTasks[task]);
+  });
   ReadFinalResults(day);
 
-  // 12: transfer; 13-15: derivation with progress.
-  TransferSlots(day, settings.times);
-  if (progress) progress->Begin(kSlotCount - 1);
-  for (int n = 0; n < kSlotCount; ++n) {
-    if (!day.Slots[n].RacePresent) continue;
-    if (progress) progress->Step(n, ProgressLabel(day.Slots[n]));
-    deriver.DeriveSlot(day, n);
+  // 12: transfer; 13-15: derivation with progress. The slots are independent of each other, so
+  // they are shared by two threads (see TransferAndDeriveSlots); the progress calls follow on the
+  // calling thread, once per present slot in slot order.
+  TransferAndDeriveSlots(day, deriver, settings.times);
+  if (progress) {
+    progress->Begin(kSlotCount - 1);
+    for (int n = 0; n < kSlotCount; ++n)
+      if (day.Slots[n].RacePresent) progress->Step(n, ProgressLabel(day.Slots[n]));
+    progress->End();
   }
-  if (progress) progress->End();
 
   // 16-17: results timer and the race to select.
   day.AutoRdataGetMinutes = settings.auto_rdata_get_minutes;

@@ -4,6 +4,13 @@
 // files created when missing), race records and SE records read, payoffs imported, odds records
 // read and matched to their slots, final results taken, the transfer into race slots, and the
 // derivation of every present race. A load that stops early leaves a reset day and no races.
+//
+// Two threads: the odds files and the payoff import (steps 9-10), then the transfer and derivation
+// of the 36 slots, are each shared between the calling thread and one short-lived helper thread,
+// as independent tasks that write disjoint parts of the day data; the calling thread takes every
+// task the helper has not (so a busy machine costs nothing but the helper's start). LoadDay returns
+// only when all tasks are done, and the result is the same, bit for bit, as on one thread. The
+// progress calls are made from the calling thread after the derivation, in slot order.
 #pragma once
 
 #include <filesystem>
@@ -29,7 +36,8 @@ class LoadProgress {
  public:
   virtual ~LoadProgress() = default;
   virtual void Begin(int maximum) = 0;
-  // Before slot n is derived; label is "yyyy/mm/dd" + track name + "nnR" (CP932).
+  // Once per present slot n, in slot order, after the slots are derived; label is "yyyy/mm/dd" +
+  // track name + "nnR" (CP932).
   virtual void Step(int n, std::string_view label) = 0;
   virtual void End() = 0;
 };

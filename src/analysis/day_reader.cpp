@@ -54,24 +54,28 @@ class SeFiles {
  public:
   explicit SeFiles(const DayFilePaths& files) : files_(files) {}
 
-  // Lines of the venue's SE file; nullptr when the file does not exist or cannot be read.
-  const std::vector<std::string_view>* Lines(std::string_view track_code) {
+  struct Venue {
+    std::string path;  // files.SE(track code).string()
+    std::optional<std::string> text;
+    std::vector<std::string_view> lines;
+  };
+
+  // The venue's SE file: its path and, when it exists and can be read, its lines.
+  const Venue& Of(std::string_view track_code) {
     std::string key(track_code);
     auto it = venues_.find(key);
     if (it == venues_.end()) {
       Venue v;
-      v.text = ReadFileBytes(files_.SE(track_code));
+      std::filesystem::path path = files_.SE(track_code);
+      v.path = path.string();
+      v.text = ReadFileBytes(path);
       if (v.text) v.lines = SplitLineViews(*v.text);
       it = venues_.emplace(key, std::move(v)).first;
     }
-    return it->second.text ? &it->second.lines : nullptr;
+    return it->second;
   }
 
  private:
-  struct Venue {
-    std::optional<std::string> text;
-    std::vector<std::string_view> lines;
-  };
   const DayFilePaths& files_;
   std::map<std::string, Venue> venues_;
 };
@@ -91,9 +95,9 @@ RaceRecordsRead ReadRaceRecords(DayData& day, const DayFilePaths& files,
     std::string_view ra = day.RawRA[n];
     out.race_list.push_back(RaceListEntry(ra));
 
-    std::string_view track = FieldAt(ra, head::kTrackCode, 2);
-    day.SeFileName = files.SE(track).string();
-    const std::vector<std::string_view>* se = se_files.Lines(track);
+    const SeFiles::Venue& venue = se_files.Of(FieldAt(ra, head::kTrackCode, 2));
+    day.SeFileName = venue.path;
+    const std::vector<std::string_view>* se = venue.text ? &venue.lines : nullptr;
     if (!se && missing_se == MissingSeFile::StopReading) {
       out.se_file_missing = true;
       return out;
@@ -116,25 +120,32 @@ RaceRecordsRead ReadRaceRecords(DayData& day, const DayFilePaths& files,
   return out;
 }
 
-void ReadOddsFiles(DayData& day, const DayFilePaths& files) {
-  for (int k = kO1; k <= kO5; ++k) {
-    std::optional<std::string> text = ReadFileBytes(files.Odds(k));
-    if (!text) continue;
-    std::vector<std::string_view> lines = SplitLineViews(*text);
-    for (int n = 0; n < kSlotCount; ++n) {
-      std::string_view ra = day.RawRA[n];
-      std::string_view track = FieldAt(ra, head::kTrackCode, 2);
-      std::string_view race = FieldAt(ra, head::kRaceNumber, 2);
-      if (ReadInt(race) < 1) continue;  // no race number: nothing to match
-      for (int s = 1; s <= kSnapshots; ++s) {
-        size_t index = static_cast<size_t>(2 * n + (s - 1));
-        if (index >= lines.size()) continue;  // a truncated file: the record reads as blank
-        std::string_view rec = lines[index];
-        if (FieldAt(rec, head::kTrackCode, 2) == track && FieldAt(rec, head::kRaceNumber, 2) == race)
-          day.AssignRawOdds(k, s, n, rec);
-      }
+void ReadOddsFile(DayData& day, const DayFilePaths& files, int k) {
+  // Each buffer is written once, with its record or with blanks (the odds buffers are most of
+  // the day's raw bytes, so they are not blanked first and then overwritten).
+  std::optional<std::string> text = ReadFileBytes(files.Odds(k));
+  std::vector<std::string_view> lines;
+  if (text) lines = SplitLineViews(*text);
+  for (int n = 0; n < kSlotCount; ++n) {
+    std::string_view ra = day.RawRA[n];
+    std::string_view track = FieldAt(ra, head::kTrackCode, 2);
+    std::string_view race = FieldAt(ra, head::kRaceNumber, 2);
+    const bool matchable = ReadInt(race) >= 1;  // no race number: nothing to match
+    for (int s = 1; s <= kSnapshots; ++s) {
+      size_t index = static_cast<size_t>(2 * n + (s - 1));
+      // A missing or truncated file, or a record of another race: the buffer reads as blank.
+      if (matchable && index < lines.size() &&
+          FieldAt(lines[index], head::kTrackCode, 2) == track &&
+          FieldAt(lines[index], head::kRaceNumber, 2) == race)
+        day.AssignRawOdds(k, s, n, lines[index]);
+      else
+        day.BlankRawOdds(k, s, n);
     }
   }
+}
+
+void ReadOddsFiles(DayData& day, const DayFilePaths& files) {
+  for (int k = kO1; k <= kO5; ++k) ReadOddsFile(day, files, k);
 }
 
 void ReadFinalResults(DayData& day) {

@@ -37,8 +37,10 @@ std::string RaceListEntry(std::string_view ra_record);
 
 // Fills the odds buffers of both snapshots from the odds files that exist: record 2n (first
 // snapshot) and 2n + 1 (second) of slot n, each kept only when its venue code and race number
-// equal the slot's.
+// equal the slot's. Every other odds buffer of both snapshots is blanked.
 void ReadOddsFiles(DayData& day, const DayFilePaths& files);
+// The same for odds kind k (1..5) alone: reads RawRA and writes only the kind's odds buffers.
+void ReadOddsFile(DayData& day, const DayFilePaths& files, int k);
 
 // KekkaRank, KekkaNinki and KekkaTanOz of every present slot from its SE records.
 void ReadFinalResults(DayData& day);

@@ -16,9 +16,16 @@ struct DerivationScratch {
 
 namespace {
 
-// Odds in tenths; the values come from one-decimal fields, so the rounding is exact.
-int Tenths(double odds) {
-  return odds >= 0 ? static_cast<int>(odds * 10.0 + 0.5) : -static_cast<int>(-odds * 10.0 + 0.5);
+// A combination label into a text of its width. The label of a valid index always has that
+// width, so the copy has a fixed size (this runs for every ranked combination of the day).
+template <size_t N>
+void PutLabel(FixedText<N>& out, std::string_view label) {
+  if (label.size() == N) {
+    std::memcpy(out.bytes, label.data(), N);
+    out.size = static_cast<uint8_t>(N);
+  } else {
+    out = label;
+  }
 }
 
 void ResetAnalysis(RaceAnalysis& a) {
@@ -42,7 +49,7 @@ void DeriveHorseOrders(const RaceSlot& r, RaceAnalysis& a, int s, HorseOddsOrder
   for (int h = 1; h <= kMaxHorses; ++h) {
     if (r.TanOz[s][h] > 0) {
       a.TanTokuhyo[s][h] = 80.0 / r.TanOz[s][h];
-      order.Add(Tenths(r.TanOz[s][h]), Tenths(r.FukuOzLow[s][h]), h);
+      order.Add(OddsInTenths(r.TanOz[s][h]), OddsInTenths(r.FukuOzLow[s][h]), h);
     }
   }
   order.Sort();
@@ -55,7 +62,8 @@ void DeriveHorseOrders(const RaceSlot& r, RaceAnalysis& a, int s, HorseOddsOrder
 
   order.Clear();
   for (int h = 1; h <= kMaxHorses; ++h)
-    if (r.FukuOzLow[s][h] > 0) order.Add(Tenths(r.FukuOzLow[s][h]), Tenths(r.TanOz[s][h]), h);
+    if (r.FukuOzLow[s][h] > 0)
+      order.Add(OddsInTenths(r.FukuOzLow[s][h]), OddsInTenths(r.TanOz[s][h]), h);
   order.Sort();
   for (int i = 0; i < order.size(); ++i) {
     int h = order.NumberAt(i);
@@ -65,7 +73,8 @@ void DeriveHorseOrders(const RaceSlot& r, RaceAnalysis& a, int s, HorseOddsOrder
 
   order.Clear();
   for (int h = 1; h <= kMaxHorses; ++h)
-    if (r.FukuOzHigh[s][h] > 0) order.Add(Tenths(r.FukuOzHigh[s][h]), Tenths(r.TanOz[s][h]), h);
+    if (r.FukuOzHigh[s][h] > 0)
+      order.Add(OddsInTenths(r.FukuOzHigh[s][h]), OddsInTenths(r.TanOz[s][h]), h);
   order.Sort();
   for (int i = 0; i < order.size(); ++i) a.FukuHighNinki[s][order.NumberAt(i)] = i + 1;
 
@@ -77,10 +86,7 @@ void DeriveHorseOrders(const RaceSlot& r, RaceAnalysis& a, int s, HorseOddsOrder
 // Fills an order with every combination whose odds are present.
 template <size_t N>
 void FillOrder(CombinationOrder& order, const double (&odds)[N]) {
-  order.Clear();
-  for (size_t c = 1; c < N; ++c)
-    if (odds[c] > 0) order.Add(Tenths(odds[c]), static_cast<int>(c));
-  order.Sort();
+  order.Fill(odds);
 }
 
 // Positions of a pair order read as quinella positions (quinella, wide, and the bracket list
@@ -94,7 +100,7 @@ void ReadPairPositions(const CombinationOrder& order, bool bracket_list, int* ni
     Pair p = bracket_list ? WakuPair(c) : UmarenPair(c);
     if (p.first == p.second) continue;
     ninki[bracket_list ? UmarenIndexOf(p.first, p.second) : c] = r;
-    ninki_jun[r] = bracket_list ? WakuLabel(c) : UmarenLabel(c);
+    PutLabel(ninki_jun[r], bracket_list ? WakuLabel(c) : UmarenLabel(c));
     if (r <= 20) {
       ++top20[p.first];
       ++top20[p.second];
@@ -109,10 +115,12 @@ void DeriveQuinella(const RaceSlot& r, RaceAnalysis& a, int s, CombinationOrder&
     FillOrder(order, r.UmarenOz[s]);
     list_holds_pairs = true;
     double sums[kMaxHorses + 1] = {};
+    int bracket[kMaxHorses + 1];
+    for (int h = 1; h <= kMaxHorses; ++h) bracket[h] = BracketOf(field, h);
     for (int c = 1; c <= kUmarenCount; ++c) {
       if (!(r.UmarenOz[s][c] > 0)) continue;
       Pair p = UmarenPair(c);
-      int wa = BracketOf(field, p.first), wb = BracketOf(field, p.second);
+      int wa = bracket[p.first], wb = bracket[p.second];
       char kumi[8];
       int len = 0;
       for (int w : {wa, -1, wb}) {
@@ -142,13 +150,17 @@ void DeriveQuinella(const RaceSlot& r, RaceAnalysis& a, int s, CombinationOrder&
       list_holds_pairs = true;
       bracket_list = true;
     }
+    // Each bracket's share sums its combinations in index order (a same-bracket pair once).
+    double sums[kMaxBrackets + 1] = {};
+    for (int c = 1; c <= kWakuCount; ++c) {
+      if (!(r.WakuOz[s][c] > 0)) continue;
+      const Pair p = WakuPair(c);
+      const double share = 37.5 / r.WakuOz[s][c];
+      sums[p.first] += share;
+      if (p.second != p.first) sums[p.second] += share;
+    }
     for (int w = 1; w <= kMaxBrackets; ++w) {
-      double sum = 0.0;
-      for (int c = 1; c <= kWakuCount; ++c) {
-        if (!(r.WakuOz[s][c] > 0)) continue;
-        Pair p = WakuPair(c);
-        if (p.first == w || p.second == w) sum += 37.5 / r.WakuOz[s][c];
-      }
+      const double sum = sums[w];
       if (sum > 0) {
         a.WakuTokuhyo[s][w] = sum;
         if (!a.UmarenBasis) a.UmarenTokuhyo[s][w] = sum;
@@ -200,7 +212,7 @@ void DeriveSnapshot(const RaceSlot& r, RaceAnalysis& a, int s, DerivationScratch
     for (int i = 0; i < w.combos.size(); ++i) {
       const int r1 = i + 1, c = w.combos.IndexAt(i);
       a.UmatanNinki[s][c] = r1;
-      a.UmatanNinkiJun[s][r1] = UmatanLabel(c);
+      PutLabel(a.UmatanNinkiJun[s][r1], UmatanLabel(c));
       if (r1 <= 20) {
         Pair p = UmatanPair(c);
         ++a.Umatan20[s][p.first];
@@ -214,7 +226,7 @@ void DeriveSnapshot(const RaceSlot& r, RaceAnalysis& a, int s, DerivationScratch
     for (int i = 0; i < w.combos.size(); ++i) {
       const int r1 = i + 1, c = w.combos.IndexAt(i);
       a.SRFNinki[s][c] = r1;
-      a.SRFNinkiJun[s][r1] = SRFLabel(c);
+      PutLabel(a.SRFNinkiJun[s][r1], SRFLabel(c));
       if (r1 <= 20) {
         Triple t = SRFTriple(c);
         ++a.SRF20[s][t.first];
@@ -229,16 +241,18 @@ void DeriveSnapshot(const RaceSlot& r, RaceAnalysis& a, int s, DerivationScratch
 
 }  // namespace
 
-Deriver::Deriver() : scratch_(new DerivationScratch) {}
-Deriver::~Deriver() { delete scratch_; }
+Deriver::Deriver() {
+  for (auto& scratch : scratch_) scratch = std::make_unique<DerivationScratch>();
+}
+Deriver::~Deriver() = default;
 
-void Deriver::DeriveSlot(DayData& day, int n) {
+void Deriver::DeriveSlot(DayData& day, int n, int lane) {
   const RaceSlot& r = day.Slots[n];
   RaceAnalysis& a = day.Analysis[n];
   if (!r.RacePresent) return;
   ResetAnalysis(a);
   a.UmarenBasis = ReadInt(r.HorseCount.view()) >= 9 || day.Post2005;
-  for (int s = 1; s <= kSnapshots; ++s) DeriveSnapshot(r, a, s, *scratch_);
+  for (int s = 1; s <= kSnapshots; ++s) DeriveSnapshot(r, a, s, *scratch_[lane]);
 
   a.BaseRunnerCount = a.RunnerCount[1] >= 1 ? a.RunnerCount[1] : 0;
   if (a.RunnerCount[2] >= 1 && a.RunnerCount[2] < a.RunnerCount[1])

@@ -5,6 +5,8 @@
 // base runner count and the changes of popularity between the snapshots.
 #pragma once
 
+#include <memory>
+
 #include "racing/day_data.h"
 
 namespace torvane {
@@ -15,16 +17,21 @@ struct DerivationScratch;
 
 class Deriver {
  public:
+  // Lanes: independent scratch spaces, so that two threads can derive different slots at once.
+  static constexpr int kLanes = 2;
+
   Deriver();
   ~Deriver();
   Deriver(const Deriver&) = delete;
   Deriver& operator=(const Deriver&) = delete;
 
-  // Derives slot n of the day (nothing when the slot holds no race).
-  void DeriveSlot(DayData& day, int n);
+  // Derives slot n of the day (nothing when the slot holds no race). It reads day.Slots[n] and
+  // day.Post2005 and writes only day.Analysis[n]; lane (0 .. kLanes - 1) picks the scratch space.
+  // The result does not depend on the lane.
+  void DeriveSlot(DayData& day, int n, int lane = 0);
 
  private:
-  DerivationScratch* scratch_;
+  std::unique_ptr<DerivationScratch> scratch_[kLanes];
 };
 
 }  // namespace torvane

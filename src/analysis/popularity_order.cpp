@@ -26,52 +26,83 @@ void FormatOdds6(int tenths, char* out) {
 }
 
 void CombinationOrder::Sort() {
+  uint32_t max_key = 0;
+  for (int i = 0; i < size_; ++i) max_key = std::max(max_key, keys_[i]);
+  SortKeys(max_key);
+}
+
+void CombinationOrder::SortKeys(uint32_t max_key) {
   if (size_ < 32) {
     std::sort(keys_.begin(), keys_.begin() + size_);
     return;
   }
-  // Stable LSD radix sort on the three bytes of the odds (the index bits below them are already
-  // in order); a pass whose byte is the same for every key is skipped.
-  uint32_t counts[3][256] = {};
+  // The keys are distinct (each holds its own index), so the result is simply the keys in
+  // increasing order, whatever the method. Here: a stable LSD radix sort of the odds bits (the
+  // index bits below them are already in order) in two passes, the low 8 bits of the odds and
+  // then all the bits above them. The second pass needs only as many buckets as the largest key
+  // has (about 400 for odds up to 9999.9); a pass whose digit is the same for every key is
+  // skipped.
+  constexpr int kLowShift = 10, kHighShift = 18;
+  const uint32_t high_buckets = (max_key >> kHighShift) + 1;
+  uint32_t low_counts[256] = {};
+  std::fill_n(high_counts_.begin(), high_buckets, 0u);
   for (int i = 0; i < size_; ++i) {
-    uint32_t tenths = keys_[i] >> 10;
-    ++counts[0][tenths & 0xFF];
-    ++counts[1][(tenths >> 8) & 0xFF];
-    ++counts[2][(tenths >> 16) & 0xFF];
+    ++low_counts[(keys_[i] >> kLowShift) & 0xFF];
+    ++high_counts_[keys_[i] >> kHighShift];
   }
   uint32_t* from = keys_.data();
   uint32_t* to = spare_.data();
-  for (int pass = 0; pass < 3; ++pass) {
-    const int shift = 10 + 8 * pass;
-    uint32_t* c = counts[pass];
-    if (c[(from[0] >> shift) & 0xFF] == static_cast<uint32_t>(size_)) continue;
+  auto pass = [&](uint32_t* counts, uint32_t buckets, auto digit) {
+    if (counts[digit(from[0])] == static_cast<uint32_t>(size_)) return;
     uint32_t offset = 0;
-    for (int b = 0; b < 256; ++b) {
-      uint32_t n = c[b];
-      c[b] = offset;
+    for (uint32_t b = 0; b < buckets; ++b) {
+      const uint32_t n = counts[b];
+      counts[b] = offset;
       offset += n;
     }
-    for (int i = 0; i < size_; ++i) to[c[(from[i] >> shift) & 0xFF]++] = from[i];
+    for (int i = 0; i < size_; ++i) to[counts[digit(from[i])]++] = from[i];
     std::swap(from, to);
-  }
+  };
+  pass(low_counts, 256, [](uint32_t key) { return (key >> kLowShift) & 0xFF; });
+  pass(high_counts_.data(), high_buckets, [](uint32_t key) { return key >> kHighShift; });
   if (from != keys_.data()) std::copy(from, from + size_, keys_.data());
 }
 
+namespace {
+
+// The bytes as one unsigned big-endian number: numbers of equal-length byte strings compare as
+// the strings compare byte by byte (memcmp order).
+uint64_t BigEndian8(const char* bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return v;
+}
+
+}  // namespace
+
 void HorseOddsOrder::Add(int primary_tenths, int secondary_tenths, int number) {
+  char text[14];
+  FormatOdds6(primary_tenths, text);
+  FormatOdds6(secondary_tenths, text + 6);
+  text[12] = number < 10 ? ' ' : static_cast<char>('0' + number / 10);
+  text[13] = static_cast<char>('0' + number % 10);
   Key& k = keys_[size_++];
-  FormatOdds6(primary_tenths, k.text);
-  FormatOdds6(secondary_tenths, k.text + 6);
-  k.text[12] = number < 10 ? ' ' : static_cast<char>('0' + number / 10);
-  k.text[13] = static_cast<char>('0' + number % 10);
+  // Bytes 0-7, then 6-13: when the first eight bytes are equal, bytes 6-7 are too, so the second
+  // number orders by bytes 8-13 alone.
+  k.head = BigEndian8(text);
+  k.tail = BigEndian8(text + 6);
   k.number = number;
 }
 
 void HorseOddsOrder::Sort() {
+  auto greater = [](const Key& a, const Key& b) {
+    return a.head != b.head ? a.head > b.head : a.tail > b.tail;
+  };
   // At most 18 keys: insertion sort, stable and allocation-free.
   for (int i = 1; i < size_; ++i) {
     Key k = keys_[i];
     int j = i - 1;
-    while (j >= 0 && std::memcmp(keys_[j].text, k.text, sizeof k.text) > 0) {
+    while (j >= 0 && greater(keys_[j], k)) {
       keys_[j + 1] = keys_[j];
       --j;
     }

@@ -1,5 +1,9 @@
 #include "analysis/transfer.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "racing/bytes.h"
 
 namespace torvane {
@@ -35,9 +39,64 @@ void TransferHorse(RaceSlot& slot, int h, std::string_view se) {
   slot.TrainerName[h] = FieldAt(se, se::kTrainerName, se::kTrainerNameLen);
 }
 
+// The odds field of Len bytes at 1-based position pos, in tenths as the odds field rule reads it.
 // Records in the buffers always have their full width, so fields are taken without clipping.
-inline double Odds(std::string_view record, int pos, int len) {
-  return ParseOddsField(record.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len)));
+//
+// Delivered odds fields are zero-padded digits ("0123"), all blank (combinations beyond the field,
+// interleaved with the others) or rarely a withdrawal mark, and this runs for every field of a day
+// (over 200,000, most of a load's parsing time). So the field is read as one 8-byte word and the
+// two common forms are recognised and converted with word arithmetic (SWAR) instead of byte by
+// byte; any other form goes through the general rule, which gives the same tenths for the two.
+// The word is the 8 bytes ending at the field's end (every odds field starts after byte 8 of its
+// record, so they lie inside it); in little-endian order the field takes the top Len bytes and
+// the bytes before it are replaced by '0' (leading zeros) or ' ' for the tests.
+static_assert(std::endian::native == std::endian::little);
+
+template <int Len>
+inline int OddsTenths(std::string_view record, int pos) {
+  static_assert(Len >= 1 && Len <= 8);
+  const char* field = record.data() + (pos - 1);
+  uint64_t word;
+  std::memcpy(&word, field + Len - 8, 8);
+  constexpr int kShift = 8 * (8 - Len);
+  constexpr uint64_t kBefore = kShift == 0 ? 0 : ~uint64_t{0} >> (64 - kShift);  // bytes before
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  const uint64_t digits = (word & ~kBefore) | (kZeros & kBefore);
+  // Every byte is '0'..'9' exactly when its high nibble is 3 and adding 6 does not carry into it.
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+  const bool all_digits =
+      ((digits & kHighNibbles) | (((digits + 0x0606060606060606) & kHighNibbles) >> 4)) ==
+      0x3333333333333333;
+  const bool all_blank = ((word & ~kBefore) | (kBlanks & kBefore)) == kBlanks;
+  if (!(all_digits | all_blank))
+    return ParseOddsTenths(std::string_view(field, static_cast<size_t>(Len)));
+  // Eight digits (first at the low byte) to their number: adjacent digits are combined into
+  // 2-digit, then 4-digit, then the 8-digit value by multiplications that add shifted copies.
+  uint64_t v = digits - kZeros;
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+      32;
+  return all_digits ? static_cast<int>(static_cast<uint32_t>(v)) : -20;
+}
+
+template <int Len>
+inline double Odds(std::string_view record, int pos) {
+  return OddsTenths<Len>(record, pos) / 10.0;
+}
+
+// The odds of every combination of a list (out[1..N-1]); the fields of Len bytes start at First
+// and follow each other every Step bytes. All are read as tenths first and then divided in a
+// loop of its own, which the compiler turns into paired divisions (the divisions are otherwise a
+// large part of this step's time).
+template <int Len, int First, int Step, size_t N>
+void OddsList(std::string_view record, double (&out)[N]) {
+  static_assert(First - 1 + Len >= 8);  // the 8-byte word of the first field lies in the record
+  constexpr int kCount = static_cast<int>(N) - 1;
+  int tenths[kCount];
+  for (int c = 0; c < kCount; ++c) tenths[c] = OddsTenths<Len>(record, First + Step * c);
+  for (int c = 0; c < kCount; ++c) out[c + 1] = tenths[c] / 10.0;
 }
 
 void TransferOdds(DayData& day, int n) {
@@ -51,26 +110,25 @@ void TransferOdds(DayData& day, int n) {
     }
     std::string_view o1 = day.RawO1[s][n];
     for (int h = 1; h <= horses; ++h) {
-      slot.TanOz[s][h] = Odds(o1, odds::TanPos(h), odds::kTanLen);
-      slot.FukuOzLow[s][h] = Odds(o1, odds::FukuLowPos(h), odds::kFukuLen);
-      slot.FukuOzHigh[s][h] = Odds(o1, odds::FukuHighPos(h), odds::kFukuLen);
+      slot.TanOz[s][h] = Odds<odds::kTanLen>(o1, odds::TanPos(h));
+      slot.FukuOzLow[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuLowPos(h));
+      slot.FukuOzHigh[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuHighPos(h));
     }
-    for (int c = 1; c <= kWakuCount; ++c)
-      slot.WakuOz[s][c] = Odds(o1, odds::WakuPos(c), odds::kWakuLen);
+    OddsList<odds::kWakuLen, odds::WakuPos(1), odds::WakuPos(2) - odds::WakuPos(1)>(
+        o1, slot.WakuOz[s]);
     std::string_view o2 = day.RawO2[s][n];
-    for (int c = 1; c <= kUmarenCount; ++c)
-      slot.UmarenOz[s][c] = Odds(o2, odds::UmarenPos(c), odds::kUmarenLen);
+    OddsList<odds::kUmarenLen, odds::UmarenPos(1), odds::UmarenPos(2) - odds::UmarenPos(1)>(
+        o2, slot.UmarenOz[s]);
     std::string_view o3 = day.RawO3[s][n];
-    for (int c = 1; c <= kUmarenCount; ++c) {
-      slot.WideOzLow[s][c] = Odds(o3, odds::WideLowPos(c), odds::kWideLen);
-      slot.WideOzHigh[s][c] = Odds(o3, odds::WideHighPos(c), odds::kWideLen);
-    }
+    OddsList<odds::kWideLen, odds::WideLowPos(1), odds::WideLowPos(2) - odds::WideLowPos(1)>(
+        o3, slot.WideOzLow[s]);
+    OddsList<odds::kWideLen, odds::WideHighPos(1), odds::WideHighPos(2) - odds::WideHighPos(1)>(
+        o3, slot.WideOzHigh[s]);
     std::string_view o4 = day.RawO4[s][n];
-    for (int c = 1; c <= kUmatanCount; ++c)
-      slot.UmatanOz[s][c] = Odds(o4, odds::UmatanPos(c), odds::kUmatanLen);
+    OddsList<odds::kUmatanLen, odds::UmatanPos(1), odds::UmatanPos(2) - odds::UmatanPos(1)>(
+        o4, slot.UmatanOz[s]);
     std::string_view o5 = day.RawO5[s][n];
-    for (int c = 1; c <= kSRFCount; ++c)
-      slot.SRFOz[s][c] = Odds(o5, odds::SRFPos(c), odds::kSRFLen);
+    OddsList<odds::kSRFLen, odds::SRFPos(1), odds::SRFPos(2) - odds::SRFPos(1)>(o5, slot.SRFOz[s]);
   }
 }
 
@@ -90,19 +148,21 @@ std::string SecondAcquisitionTime(std::string_view post_time, const AcquisitionT
   return second;
 }
 
-void TransferSlots(DayData& day, const AcquisitionTimes& times) {
-  const std::string first = Format("%04d", times.first_hhmm);
-  for (int n = 0; n < kSlotCount; ++n) {
-    RaceSlot& slot = day.Slots[n];
-    TransferCard(slot, day.RawRA[n]);
-    const int horses = slot.Horses();
-    for (int h = 1; h <= horses; ++h) TransferHorse(slot, h, day.RawSE[n][h]);
-    if (slot.RacePresent) {
-      slot.GetTime1 = first;
-      slot.GetTime2 = SecondAcquisitionTime(slot.PostTime.view(), times);
-    }
-    TransferOdds(day, n);
+void TransferSlot(DayData& day, int n, const AcquisitionTimes& times) {
+  RaceSlot& slot = day.Slots[n];
+  day.ResetTransferFields(n);  // what is not written below (horses beyond the field, ...) is empty
+  TransferCard(slot, day.RawRA[n]);
+  const int horses = slot.Horses();
+  for (int h = 1; h <= horses; ++h) TransferHorse(slot, h, day.RawSE[n][h]);
+  if (slot.RacePresent) {
+    slot.GetTime1 = Format("%04d", times.first_hhmm);
+    slot.GetTime2 = SecondAcquisitionTime(slot.PostTime.view(), times);
   }
+  TransferOdds(day, n);
+}
+
+void TransferSlots(DayData& day, const AcquisitionTimes& times) {
+  for (int n = 0; n < kSlotCount; ++n) TransferSlot(day, n, times);
 }
 
 }  // namespace torvane

@@ -14,6 +14,10 @@ struct AcquisitionTimes {
 };
 
 void TransferSlots(DayData& day, const AcquisitionTimes& times);
+// Slot n alone: every field of day.Slots[n] above its results (which it leaves alone) is reset
+// and then filled. It reads only slot n's raw records and writes only day.Slots[n], so different
+// slots may be transferred on different threads at once.
+void TransferSlot(DayData& day, int n, const AcquisitionTimes& times);
 
 // The planned second acquisition time for a post time (HHMM text): post minus the minutes, or one
 // minute after that when it is not later than the first time. Empty when the post time is not a

@@ -1,6 +1,8 @@
 #include "racing/day_data.h"
 
+#include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "racing/bytes.h"
 
@@ -34,20 +36,57 @@ void DayData::AssignRawOdds(int k, int s, int n, std::string_view text) {
   }
 }
 
+void DayData::BlankRawOdds(int k, int s, int n) {
+  switch (k) {
+    case kO1: RawO1[s][n].Blank(); break;
+    case kO2: RawO2[s][n].Blank(); break;
+    case kO3: RawO3[s][n].Blank(); break;
+    case kO4: RawO4[s][n].Blank(); break;
+    case kO5: RawO5[s][n].Blank(); break;
+  }
+}
+
+// Every field of these plain records is a byte array, a bool, an int or a double, so zero bytes
+// are exactly "empty, false, 0, 0.0".
 void DayData::Reset() {
-  // Every field of these plain records is a byte array, a bool, an int or a double, so zero bytes
-  // are exactly "empty, false, 0, 0.0".
-  std::memset(static_cast<void*>(Slots), 0, sizeof Slots);
-  std::memset(static_cast<void*>(Analysis), 0, sizeof Analysis);
-  for (auto& a : Analysis)
-    for (int s = 1; s <= kSnapshots; ++s)
-      for (int h = 1; h <= kMaxHorses; ++h) a.Tanrendoai[s][h] = kNoTanrendoai;
+  ResetSlots();
+  for (int n = 0; n < kSlotCount; ++n) ResetAnalysis(n);
+}
+
+void DayData::ResetSlots() { std::memset(static_cast<void*>(Slots), 0, sizeof Slots); }
+
+// A slot splits at KekkaRank: the fields before it, then the result fields to its end.
+static_assert(std::is_standard_layout_v<RaceSlot>);
+constexpr size_t kResultsOffset = offsetof(RaceSlot, KekkaRank);
+
+void DayData::ResetResultFields() {
+  for (RaceSlot& slot : Slots)
+    std::memset(reinterpret_cast<char*>(&slot) + kResultsOffset, 0, sizeof slot - kResultsOffset);
+}
+
+void DayData::ResetTransferFields(int n) {
+  std::memset(static_cast<void*>(&Slots[n]), 0, kResultsOffset);
+}
+
+void DayData::ResetAnalysis(int n) {
+  RaceAnalysis& a = Analysis[n];
+  std::memset(static_cast<void*>(&a), 0, sizeof a);
+  for (int s = 1; s <= kSnapshots; ++s)
+    for (int h = 1; h <= kMaxHorses; ++h) a.Tanrendoai[s][h] = kNoTanrendoai;
 }
 
 void DayData::BlankRawBuffers() {
+  BlankRaceRecords();
+  BlankOddsRecords();
+}
+
+void DayData::BlankRaceRecords() {
   std::memset(static_cast<void*>(RawRA), ' ', sizeof RawRA);
   std::memset(static_cast<void*>(RawSE), ' ', sizeof RawSE);
   std::memset(static_cast<void*>(RawHR), ' ', sizeof RawHR);
+}
+
+void DayData::BlankOddsRecords() {
   std::memset(static_cast<void*>(RawO1), ' ', sizeof RawO1);
   std::memset(static_cast<void*>(RawO2), ' ', sizeof RawO2);
   std::memset(static_cast<void*>(RawO3), ' ', sizeof RawO3);

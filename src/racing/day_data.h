@@ -61,6 +61,8 @@ struct RaceSlot {
   double UmatanOz[kSnapshots + 1][kUmatanCount + 1];
   double SRFOz[kSnapshots + 1][kSRFCount + 1];
 
+  // The results: final results (from the SE records) and payoffs (from the HR record). Every
+  // field above is written by the transfer into the slot.
   int KekkaRank[kMaxHorses + 1];
   int KekkaNinki[kMaxHorses + 1];
   double KekkaTanOz[kMaxHorses + 1];
@@ -155,6 +157,7 @@ struct DayData {
   RawRecord<2652> RawO3[kSnapshots + 1][kSlotCount];
   RawRecord<4029> RawO4[kSnapshots + 1][kSlotCount];
   RawRecord<12291> RawO5[kSnapshots + 1][kSlotCount];
+  // (Snapshot row 0 of the odds buffers is unused: nothing writes or reads it; it stays blank.)
 
   std::string RaFileName, SeFileName, HrFileName;  // paths of the loaded day's files (UTF-8)
   int LoadedSlotCount;
@@ -168,11 +171,22 @@ struct DayData {
   // The raw odds record of kind k (1..5), snapshot s, slot n.
   std::string_view RawOdds(int k, int s, int n) const;
   void AssignRawOdds(int k, int s, int n, std::string_view text);
+  void BlankRawOdds(int k, int s, int n);
 
   // Every RaceSlot and RaceAnalysis field empty, false, 0 or 0.0, except Tanrendoai (10000.0).
   void Reset();
+  // The same, for the race slots alone and for the analysis record of slot n alone.
+  void ResetSlots();
+  void ResetAnalysis(int n);
+  // The same for the result fields of every race slot alone (KekkaRank onwards), and for the
+  // fields above them, which the transfer writes, in slot n alone.
+  void ResetResultFields();
+  void ResetTransferFields(int n);
   // Every raw record buffer of all slots and both snapshots filled with spaces.
   void BlankRawBuffers();
+  // The same, for the RA, SE and HR buffers alone and for the odds buffers alone.
+  void BlankRaceRecords();
+  void BlankOddsRecords();
 };
 
 // DayData is large (several MB); it lives on the heap, zero-initialised.
