@@ -1,0 +1,60 @@
+// torvane-sim: writes a simulated JRA-VAN service folder for the emulated JV-Link.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "service_generator.h"
+
+namespace {
+
+bool ParseDate(const std::string& text, std::chrono::sys_days& out) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+  const std::chrono::year_month_day ymd{std::chrono::year{y},
+                                        std::chrono::month{static_cast<unsigned>(m)},
+                                        std::chrono::day{static_cast<unsigned>(d)}};
+  if (!ymd.ok()) return false;
+  out = std::chrono::sys_days{ymd};
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder, from, to;
+  torvane::sim::SimOptions options;
+  bool quiet = false;
+
+  CLI::App app{"Simulated JRA-VAN service for the emulated JV-Link."};
+  app.require_subcommand(1);
+  CLI::App* generate = app.add_subcommand(
+      "generate",
+      "Writes the service folder of every meeting day (Saturday, Sunday) between two dates: "
+      "cards, odds announced through the day, schedule, results and video list.");
+  generate->add_option("--service", folder, "service folder (created when missing)")->required();
+  generate->add_option("--from", from, "first date YYYY-MM-DD")->required();
+  generate->add_option("--to", to, "last date YYYY-MM-DD")->required();
+  generate->add_option("--seed", options.seed,
+                       "random seed; the same dates and seed give the same files");
+  generate->add_flag("--quiet,-q", quiet, "print nothing on success");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!ParseDate(from, options.from) || !ParseDate(to, options.to)) {
+    std::fprintf(stderr, "torvane-sim: dates must be YYYY-MM-DD\n");
+    return 2;
+  }
+  if (const std::string problem = torvane::sim::CheckSimOptions(options); !problem.empty()) {
+    std::fprintf(stderr, "torvane-sim: %s\n", problem.c_str());
+    return 2;
+  }
+  std::string error;
+  int files = 0;
+  if (!torvane::sim::GenerateService(options, folder, &error, &files)) {
+    std::fprintf(stderr, "torvane-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!quiet) std::printf("%d files written to %s\n", files, folder.c_str());
+  return 0;
+}

@@ -1,0 +1,141 @@
+// Announcement times, drifting strengths, scratches and the result of one simulated race.
+#include "race_market.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "day_records.h"
+#include "market.h"
+#include "racing/records.h"
+#include "results.h"
+#include "rng.h"
+
+namespace torvane::sim {
+namespace {
+
+using namespace daygen;
+
+// Stream purposes of the simulator, mixed with the race's own seed; distinct from daygen's.
+enum class SimStream : uint64_t { kTiming = 101, kDrift, kBook, kResult };
+
+Rng StreamOf(const Race& race, SimStream purpose, uint64_t index = 0) {
+  return Rng(MixSeed({race.stream, static_cast<uint64_t>(purpose), index}));
+}
+
+// Log-linear interpolation of the strengths between daygen's stages: the first at the first
+// announcement, the second twenty minutes before post, the close at post.
+std::vector<double> StrengthsAt(const std::array<std::vector<double>, 3>& stages, Minutes first,
+                                Minutes post, Minutes at) {
+  const Minutes middle = std::max(first, post - 20);
+  int from = 0;
+  double w = 1.0;
+  if (at <= middle) {
+    w = middle > first ? static_cast<double>(at - first) / static_cast<double>(middle - first)
+                       : 1.0;
+  } else {
+    from = 1;
+    w = static_cast<double>(at - middle) / static_cast<double>(post - middle);
+  }
+  w = std::clamp(w, 0.0, 1.0);
+  std::vector<double> out(stages[0].size());
+  for (size_t h = 0; h < out.size(); ++h) {
+    const double a = std::log(stages[static_cast<size_t>(from)][h]);
+    const double b = std::log(stages[static_cast<size_t>(from + 1)][h]);
+    out[h] = std::exp((1.0 - w) * a + w * b);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WithHead(std::string line, char category, const std::string& created_yyyymmdd) {
+  line[head::kDataCategory - 1] = category;
+  line.replace(head::kCreationDate - 1, head::kCreationDateLen, created_yyyymmdd);
+  return line;
+}
+
+RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales) {
+  using namespace std::chrono;
+  RaceMarket m;
+  const sys_days date{year{day.year} / month{static_cast<unsigned>(day.month)} /
+                      static_cast<unsigned>(day.day)};
+  const Minutes midnight = MinutesAt(date, 0, 0);
+  m.post = midnight + race.post_minutes;
+
+  // Sales start, announcements every 20-30 minutes, every 10-15 in the last hour and a half,
+  // the last at post time; results out about ten minutes after post.
+  Rng timing = StreamOf(race, SimStream::kTiming);
+  m.results_out = m.post + timing.Int(9, 12);
+  m.sales_start = day_before_sales ? midnight - 6 * 60 : midnight + 9 * 60;
+  if (day_before_sales) m.announced.push_back(m.sales_start);
+  for (Minutes t = midnight + 9 * 60 + timing.Int(0, 5); t <= m.post - 10;) {
+    m.announced.push_back(t);
+    t += m.post - t > 90 ? timing.Int(20, 30) : timing.Int(10, 15);
+  }
+  m.announced.push_back(m.post);
+  const int n = static_cast<int>(m.announced.size());
+
+  // A horse scratched before sales shows "----" throughout; one scratched later is sold until
+  // its scratch and shows "****" from the next announcement on.
+  for (const Horse& horse : race.horses) {
+    const int from = horse.scratch == Scratch::kEarly  ? 0
+                     : horse.scratch == Scratch::kLate ? timing.Int(1, n - 1)
+                                                       : -1;
+    m.withdrawn_from.push_back(from);
+  }
+
+  Rng drift = StreamOf(race, SimStream::kDrift);
+  const auto stages = StageStrengths(race, drift);
+  const double volume = (race.grade == ' ' ? 1.0 : 2.5) * (30000.0 + 270000.0 * drift.Uniform());
+
+  Race at = race;
+  Book close;
+  Quotes close_quotes;
+  for (int k = 0; k < n; ++k) {
+    const Minutes t = m.announced[static_cast<size_t>(k)];
+    const bool last = k == n - 1;
+    std::vector<double> strength = StrengthsAt(stages, m.announced.front(), m.post, t);
+    for (double& s : strength) {
+      const double noise = drift.Normal();  // drawn at every announcement, the last included
+      if (!last) s *= std::exp(0.02 * noise);
+    }
+    for (size_t h = 0; h < at.horses.size(); ++h) {
+      if (race.horses[h].scratch == Scratch::kLate) {
+        at.horses[h].scratch = k >= m.withdrawn_from[h] ? Scratch::kLate : Scratch::kNone;
+      }
+    }
+    // The same vote noise at every announcement: the bettors' leanings persist, and the odds
+    // move with the strengths rather than jumping about.
+    Rng book_rng = StreamOf(race, SimStream::kBook);
+    Book book = MakeBook(at, strength, 2, book_rng);
+    Quotes quotes = QuoteBook(book, last);
+    // Money comes in through the day: a little the evening before, most of it near post.
+    const Minutes morning = midnight + 9 * 60;
+    const double w = std::clamp(static_cast<double>(t - morning) /
+                                    static_cast<double>(std::max<Minutes>(1, m.post - morning)),
+                                0.0, 1.0);
+    const double share = t < morning ? 0.01 : 0.02 + 0.98 * w * w;
+    std::array<std::string, 5> lines = OddsLines(day, at, book, quotes, 0, volume * share);
+    for (std::string& line : lines) {
+      line = WithHead(std::move(line), '1', DateText(DateOf(t)));
+      line.replace(odds::kAnnounced - 1, odds::kAnnouncedLen, AnnouncementText(t));
+    }
+    m.odds.push_back(std::move(lines));
+    if (last) {
+      close = std::move(book);
+      close_quotes = std::move(quotes);
+    }
+  }
+
+  // The result from the closing market (at: every scratch in force).
+  Rng result = StreamOf(race, SimStream::kResult);
+  const Finish finish = RunRace(at, close, race.dead_heat, result);
+  m.ra = RaLine(day, at);
+  for (const Horse& horse : at.horses) {
+    m.se.push_back(SeLine(day, at, horse, &finish, &close_quotes));
+  }
+  m.hr = HrLine(day, at, close, PayOut(at, close, close_quotes, finish));
+  return m;
+}
+
+}  // namespace torvane::sim

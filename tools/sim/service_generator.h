@@ -1,0 +1,52 @@
+// Simulated JRA-VAN service: a service folder (docs/service-folder.md) of every meeting day
+// between two dates, for the emulated JV-Link to play.
+//
+// Per meeting day: the early card (data category 1) on the Thursday before at 17:00, the final
+// card (category 2) the day before at 17:00 and the results (RA/SE category 7, HR category 2)
+// the day after at 09:00, as stored "RACE" files; per race the odds of every bet type announced
+// from sales start to post, the final results out about ten minutes after post, a line of the
+// schedule and, for some races, a video. The same dates and seed always give the same bytes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "meeting_calendar.h"
+
+namespace torvane::sim {
+
+struct SimOptions {
+  std::chrono::sys_days from;
+  std::chrono::sys_days to;
+  uint64_t seed = 1;
+};
+
+// Empty when the options are usable (dates 1986-2099, from not after to, at most 366 days);
+// otherwise the first problem (UTF-8).
+std::string CheckSimOptions(const SimOptions& options);
+
+struct ServiceFile {
+  std::string path;   // relative to the service folder, '/'-separated, ASCII
+  std::string bytes;  // CP932, CR LF line ends
+};
+
+// The files of one meeting day (stored files, odds and results of its races) and its lines of
+// realtime/schedule.txt and video/races.txt.
+struct DayService {
+  std::vector<ServiceFile> files;
+  std::vector<std::string> schedule_lines;
+  std::vector<std::string> video_keys;
+};
+DayService GenerateMeetingDay(const MeetingDay& day, uint64_t seed);
+
+// Writes the service of every meeting day of the options into `folder` (created when missing),
+// each file atomically, then the schedule and the video list of all of them. Files of other
+// days already in the folder are left alone. On failure returns false and describes it in
+// `error` (UTF-8). `files_written`, when given, receives the number of files written.
+bool GenerateService(const SimOptions& options, const std::filesystem::path& folder,
+                     std::string* error = nullptr, int* files_written = nullptr);
+
+}  // namespace torvane::sim
