@@ -2,13 +2,15 @@
 //
 // Lists are printed in UTF-8 for the terminal; copy texts are written exactly as the clipboard
 // would receive them (CP932, CR LF). A failure prints the system's message on standard error,
-// writes nothing to standard output and exits non-zero. Each command runs in its subcommand's
-// callback (see view_commands.h and file_commands.h).
+// writes nothing more to standard output (the acquisition commands print their progress as they
+// go) and exits non-zero. Each command runs in its subcommand's callback (see view_commands.h,
+// file_commands.h and acquisition_commands.h).
 #include <CLI/CLI.hpp>
 
 #include <optional>
 #include <string>
 
+#include "cli/acquisition_commands.h"
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
 
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
   app.add_option("--app-dir", app_dir, "application folder (holds Data/ and the settings)");
   torvane::cli::RegisterViewCommands(app);  // days, races, copy, race
   torvane::cli::RegisterFileCommands(app);  // betfile, csv, signal-horses
+  torvane::cli::RegisterAcquisitionCommands(app);  // download, results, video
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

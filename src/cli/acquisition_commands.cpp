@@ -1,0 +1,11 @@
+#include "cli/acquisition_commands.h"
+
+namespace torvane::cli {
+
+void RegisterAcquisitionCommands(CLI::App& app) {
+  RegisterDownloadCommand(app);
+  RegisterResultsCommand(app);
+  RegisterVideoCommand(app);
+}
+
+}  // namespace torvane::cli

@@ -1,0 +1,36 @@
+// The command-line tool's acquisition commands, run against the emulated JV-Link of a service
+// folder: the stored-data download ("download"), the results download of a day ("results") and
+// the race video ("video").
+//
+// Each takes --service DIR (default $TORVANE_SERVICE_DIR, else AppDir/service), and --clock
+// "YYYY-MM-DD hh:mm[:ss]" with --speed N for a virtual clock starting at that Japan time (default:
+// the system clock); the program and the service run on the same clock. JVInit comes first, as
+// when the main window is first shown. Texts the window would show print as UTF-8 lines on
+// standard output; a failure prints its message on standard error and exits non-zero. Registered
+// like the file commands: each runs in its subcommand's callback.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace torvane::cli {
+
+// `download [--from "yyyy/mm/dd hh:nn:ss"] [--option 1|2]`: the stored-data download ("RACE")
+// from that time (default: the window's picker, "LastTime" or now minus 8 days) into
+// AppDir/Data, printing the window's progress texts and messages. Exit 1 after a JV-Link error
+// (its message on standard error) or a day file that could not be written.
+void RegisterDownloadCommand(CLI::App& app);
+
+// `results --day E`: loads day E, then downloads its final cards, results and payoffs ("0B12")
+// into the day files with the first race of the list selected, printing the DLlabel texts. The
+// error texts DLlabel would show (also written to the error log) go to standard error, exit 1.
+void RegisterResultsCommand(CLI::App& app);
+
+// `video --day E --race I`: loads day E and plays the video of race-list position I when the
+// service has one; prints "このレースの映像はありません。" when it has none. A JVMVCheck error,
+// which the window does not report, exits 1 with "JVMVCheckエラー:" and its result text.
+void RegisterVideoCommand(CLI::App& app);
+
+// All three.
+void RegisterAcquisitionCommands(CLI::App& app);
+
+}  // namespace torvane::cli

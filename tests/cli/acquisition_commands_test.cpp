@@ -1,0 +1,305 @@
+// torvane-cli download, results and video end to end against the emulated JV-Link of a simulated
+// meeting weekend (Saturday 6 and Sunday 7 June 2026): the week's cards on the Friday evening,
+// the Saturday's results late on the Saturday, the video of a listed race on the shared clock;
+// the option and service-folder defaults; failures on standard error with a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include "acquire/jv_link.h"
+#include "acquire/jv_result_text.h"
+#include "racing/bytes.h"
+#include "racing/code_tables.h"
+#include "racing/cp932.h"
+#include "racing/records.h"
+#include "service_generator.h"
+#include "shell/atomic_file.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace torvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+constexpr const char* kSaturday = "2026年06月06日";
+constexpr const char* kSunday = "2026年06月07日";
+struct WeekendDay {
+  const char* entry;  // the day list's entry (UTF-8)
+  const char* date;   // yyyymmdd
+};
+constexpr WeekendDay kWeekend[] = {{kSaturday, "20260606"}, {kSunday, "20260607"}};
+constexpr const char* kFridayEvening = "2026-06-05 20:00";
+constexpr const char* kFromTime = "2026/06/01 00:00:00";
+
+std::string Utf8(std::string_view cp932) { return Cp932ToUtf8Lossy(cp932); }
+
+std::vector<std::string> Lines(const fs::path& file) {
+  return ReadLines(file).value_or(std::vector<std::string>{});
+}
+
+// Non-blank lines of a list file of the service folder.
+std::vector<std::string> ListLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(file))
+    if (!TrimBlanks(line).empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+class AcquisitionCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::SimOptions options;
+    options.from = sys_days{year{2026} / June / 6};
+    options.to = sys_days{year{2026} / June / 7};
+    options.seed = 1;
+    std::string error;
+    ASSERT_TRUE(sim::GenerateService(options, service_, &error)) << error;
+  }
+
+  test::CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--app-dir", app_.path().string()});
+    return test::RunCli(args);
+  }
+  // A command with the service folder and a clock standing still at `clock`.
+  test::CliRun RunAt(std::vector<std::string> args, const std::string& clock) {
+    args.insert(args.end(), {"--service", service_.string(), "--clock", clock, "--speed", "0"});
+    return Run(args);
+  }
+  test::CliRun DownloadTheWeek() {
+    return RunAt({"download", "--from", kFromTime}, kFridayEvening);
+  }
+
+  fs::path Data(const std::string& name_utf8) const { return app_.path() / "Data" / name_utf8; }
+
+  // The race keys (16 characters) of a day in the service's schedule, in key order.
+  std::vector<std::string> ScheduledRaces(std::string_view yyyymmdd) const {
+    std::vector<std::string> keys;
+    for (const std::string& line : ListLines(service_ / "realtime" / "schedule.txt"))
+      if (line.compare(0, 8, yyyymmdd) == 0) keys.push_back(line.substr(0, 16));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  test::TempDir app_;
+  test::TempDir service_dir_;
+  fs::path service_ = service_dir_.path() / "service";
+};
+
+TEST_F(AcquisitionCommandsTest, WeekendCardsResultsAndVideo) {
+  // Friday evening: both days' early cards and Saturday's final card are out (three files), the
+  // Sunday's final card not yet.
+  test::CliRun download = DownloadTheWeek();
+  ASSERT_EQ(download.exit_code, 0) << download.err;
+  EXPECT_EQ(download.err, "");
+  EXPECT_EQ(
+      download.out,
+      "2026年06月01日00時00分00秒以降のデータ取込を開始します。データ作成が終了するまで本ソフトを"
+      "操作したり他のアプリケーションを操作することは極力避けてください。\n"
+      "JVOpen正常:" +
+          Utf8(JvResultText("JVOpen", 0)) +
+          "\n"
+          "ReadCount:3, DownloadCount:3\n"
+          "ダウンロード中・・・\n"
+          "ダウンロード中．．．(1/3)\n"
+          "ダウンロード中．．．(2/3)\n"
+          "ダウンロード中．．．(3/3)\n"
+          "データ読込み中．．．(0/3)\n"
+          "データ読込み中．．．(1/3)\n"
+          "データ読込み中．．．(2/3)\n"
+          "データ読込み完了(2/3)\n");
+
+  // One RA line per scheduled race of each day, in key order, and the day list.
+  for (const WeekendDay& day : kWeekend) {
+    SCOPED_TRACE(day.entry);
+    std::vector<std::string> keys;
+    for (const std::string& line : Lines(Data(std::string(day.entry) + ".jvRA"))) {
+      if (TrimBlanks(line).empty()) continue;
+      EXPECT_EQ(line.size(), static_cast<size_t>(kWidthRA));
+      keys.emplace_back(FieldAt(line, head::kRaceKey, head::kRaceKeyLen));
+    }
+    EXPECT_EQ(keys, ScheduledRaces(day.date));
+    ASSERT_FALSE(keys.empty());
+    const std::string venue = Utf8(TrackName2(keys.front().substr(8, 2)));
+    EXPECT_EQ(Lines(Data(std::string(day.entry) + venue + ".jvSEr")).size(), 216u);
+  }
+  test::CliRun days = Run({"days"});
+  EXPECT_EQ(days.exit_code, 0) << days.err;
+  EXPECT_EQ(days.out, std::string(kSunday) + "\n" + kSaturday + "\n");
+
+  // Late on the Saturday every race's results are out: one payoff line per race.
+  const std::vector<std::string> saturday = ScheduledRaces("20260606");
+  test::CliRun results = RunAt({"results", "--day", kSaturday}, "2026-06-06 21:00");
+  EXPECT_EQ(results.exit_code, 0) << results.err;
+  EXPECT_EQ(results.out, "払戻データ取得中\n");
+  EXPECT_EQ(results.err, "");
+  std::vector<std::string> paid;
+  for (const std::string& line : Lines(Data(std::string(kSaturday) + ".jvHR")))
+    paid.emplace_back(FieldAt(line, head::kRaceKey, head::kRaceKeyLen));
+  EXPECT_EQ(paid, saturday);
+
+  // Video: race-list position n is the n-th race of the day; one race with a video, one without.
+  const std::vector<std::string> listed = ListLines(service_ / "video" / "races.txt");
+  auto video_key = [](const std::string& race_key) {  // yyyymmdd, track, race number
+    return race_key.substr(0, 10) + race_key.substr(14, 2);
+  };
+  std::optional<size_t> with_video, without_video;
+  for (size_t n = 0; n < saturday.size(); ++n) {
+    const bool has =
+        std::find(listed.begin(), listed.end(), video_key(saturday[n])) != listed.end();
+    if (has && !with_video) with_video = n;
+    if (!has && !without_video) without_video = n;
+  }
+  ASSERT_TRUE(with_video && without_video);
+  const std::string key = video_key(saturday[*with_video]);
+  test::CliRun play = RunAt({"video", "--day", kSaturday, "--race", std::to_string(*with_video)},
+                            "2026-06-06 21:05:30");
+  EXPECT_EQ(play.exit_code, 0) << play.err;
+  EXPECT_EQ(play.out, "");
+  const fs::path play_log = service_ / "video" / "play-log.txt";
+  EXPECT_EQ(Lines(play_log), std::vector<std::string>{"2026/06/06 21:05:30 " + key});
+
+  test::CliRun none = RunAt({"video", "--day", kSaturday, "--race", std::to_string(*without_video)},
+                            "2026-06-06 21:06");
+  EXPECT_EQ(none.exit_code, 0) << none.err;
+  EXPECT_EQ(none.out, "このレースの映像はありません。\n");
+  EXPECT_EQ(Lines(play_log).size(), 1u);
+}
+
+TEST_F(AcquisitionCommandsTest, DownloadOptionAndFromTime) {
+  // The Tuesday after: the weekend belongs to last week.
+  const std::string tuesday = "2026-06-09 10:00";
+  test::CliRun this_week = RunAt({"download", "--from", kFromTime}, tuesday);
+  EXPECT_EQ(this_week.exit_code, 0) << this_week.err;
+  EXPECT_NE(this_week.out.find("\n最新のRACEデータがありません。\n"), std::string::npos)
+      << this_week.out;
+  EXPECT_FALSE(fs::exists(Data(std::string(kSaturday) + ".jvRA")));
+
+  test::CliRun normal = RunAt({"download", "--from", kFromTime, "--option", "1"}, tuesday);
+  EXPECT_EQ(normal.exit_code, 0) << normal.err;
+  EXPECT_NE(normal.out.find("\nReadCount:6, DownloadCount:6\n"), std::string::npos) << normal.out;
+  for (const WeekendDay& day : kWeekend)
+    EXPECT_EQ(Lines(Data(std::string(day.entry) + ".jvHR")).size(), ScheduledRaces(day.date).size())
+        << day.entry;
+
+  EXPECT_NE(RunAt({"download", "--option", "3"}, tuesday).exit_code, 0);
+
+  // Without --from the download starts where the window's picker opens: with no LastTime stored,
+  // now minus 8 days.
+  test::CliRun from_picker = RunAt({"download"}, kFridayEvening);
+  EXPECT_EQ(from_picker.exit_code, 0) << from_picker.err;
+  EXPECT_EQ(from_picker.out.rfind("2026年05月28日20時00分00秒以降のデータ取込を開始します。", 0),
+            0u)
+      << from_picker.out;
+}
+
+TEST_F(AcquisitionCommandsTest, ServiceFolderFromOptionThenEnvironmentThenAppDir) {
+  const fs::path in_app_dir = app_.path() / "service";
+  fs::rename(service_, in_app_dir);
+  const std::vector<std::string> clock = {"--clock", kFridayEvening, "--speed", "0"};
+  auto download = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"download", "--from", kFromTime};
+    args.insert(args.end(), clock.begin(), clock.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  };
+  const std::string missing = (app_.path() / "missing").string();
+  const std::string not_found =
+      "JVOpenエラー:" + Utf8(JvResultText("JVOpen", jv::kServerNotFound)) + "\n";
+
+  ::unsetenv("TORVANE_SERVICE_DIR");
+  test::CliRun from_app_dir = download({});
+  EXPECT_EQ(from_app_dir.exit_code, 0) << from_app_dir.err;
+  EXPECT_NE(from_app_dir.out.find("ReadCount:3"), std::string::npos);
+
+  ::setenv("TORVANE_SERVICE_DIR", missing.c_str(), 1);
+  test::CliRun from_environment = download({});
+  test::CliRun from_option = download({"--service", in_app_dir.string()});
+  ::unsetenv("TORVANE_SERVICE_DIR");
+  EXPECT_EQ(from_environment.exit_code, 1);
+  EXPECT_EQ(from_environment.err, not_found);
+  EXPECT_EQ(from_option.exit_code, 0) << from_option.err;
+}
+
+TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
+  ASSERT_EQ(DownloadTheWeek().exit_code, 0);
+  const std::vector<std::string> saturday = ScheduledRaces("20260606");
+  ASSERT_FALSE(saturday.empty());
+  const std::string first_race =
+      Utf8(TrackName2(saturday[0].substr(8, 2))) + Utf8(PadInt(saturday[0].substr(14, 2))) + "R";
+  const std::string missing = (app_.path() / "missing").string();
+  const fs::path refusing = service_dir_.path() / "refusing";
+  fs::create_directories(refusing);
+  ASSERT_TRUE(WriteFileAtomic(refusing / "faults.txt", "JVInit -101\r\n"));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string clock;  // empty: no clock options
+    std::string out;    // standard output
+    std::string err;    // the start of standard error
+  };
+  const std::string start_message =
+      "2026年06月01日00時00分00秒以降のデータ取込を開始します。データ作成が終了するまで本ソフトを"
+      "操作したり他のアプリケーションを操作することは極力避けてください。\n";
+  const Case cases[] = {
+      {{"download", "--from", kFromTime, "--service", missing},
+       kFridayEvening,
+       start_message,
+       "JVOpenエラー:" + Utf8(JvResultText("JVOpen", jv::kServerNotFound)) + "\n"},
+      {{"download", "--from", "2026-06-01 00:00:00"}, kFridayEvening, "", "--from"},
+      {{"download", "--from", kFromTime, "--service", refusing.string()},
+       kFridayEvening,
+       "",
+       "JVInitエラーが発生しました。：-101\n"},
+      // Before the first race's results are out: nothing to deliver.
+      {{"results", "--day", kSaturday},
+       "2026-06-06 08:00",
+       "払戻データ取得中\n",
+       first_race + ":払戻データ取得エラー：" + Utf8(JvResultText("JVRTOpen", jv::kNoData)) + "\n"},
+      {{"results", "--day", "2026年06月08日"},
+       kFridayEvening,
+       "",
+       (app_.path() / "Data" / "2026年06月08日.jvRA").string() + "が見つかりません。\n"},
+      {{"video", "--day", kSaturday, "--race", "99"},
+       kFridayEvening,
+       "",
+       "レース一覧に位置 99 のレースはありません"},
+      {{"video", "--day", kSaturday, "--race", "0", "--service", missing},
+       kFridayEvening,
+       "",
+       "JVMVCheckエラー:" + Utf8(JvResultText("JVMVCheck", jv::kServerNotFound)) + "\n"},
+      {{"video", "--day", kSaturday, "--race", "0"}, "2026-02-30 10:00", "", "--clock"},
+      {{"video", "--day", kSaturday, "--race", "0", "--speed", "2"}, "", "", "--speed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "--service") == args.end())
+      args.insert(args.end(), {"--service", service_.string()});
+    if (!c.clock.empty()) args.insert(args.end(), {"--clock", c.clock});
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    test::CliRun run = Run(args);
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+  }
+  // The results download's error also went to the error log.
+  const std::vector<std::string> log = Lines(app_.path() / "ErrorLog.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(Utf8(log.back()), "【エラー】08:00:00：" + first_race + ":払戻データ取得エラー：" +
+                                  Utf8(JvResultText("JVRTOpen", jv::kNoData)));
+
+  // A read error stops the download: its message on standard error, the progress on output.
+  ASSERT_TRUE(WriteFileAtomic(service_ / "faults.txt", "JVRead -502 5\r\n"));
+  test::CliRun broken = DownloadTheWeek();
+  EXPECT_EQ(broken.exit_code, 1);
+  EXPECT_EQ(broken.err, "JVReadエラー:" + Utf8(JvResultText("JVRead", jv::kDownloadFailed)) + "\n");
+  EXPECT_NE(broken.out.find("データ読込み中．．．(0/3)\n"), std::string::npos) << broken.out;
+  EXPECT_EQ(broken.out.find("データ読込み完了"), std::string::npos) << broken.out;
+}
+
+}  // namespace
+}  // namespace torvane
