@@ -1,0 +1,155 @@
+// The odds acquisition of the main window: the manual command's checks, the automatic
+// acquisition (a 40-second timer that fetches each race's two planned snapshots once), quick odds
+// of the selected race, and the acquisition time settings.
+//
+// The decisions are pure functions of the day data, the time and the flags, so they can be
+// checked on their own; OddsAcquisition strings them together around a JvLink, a Clock and a
+// view. Planned times are the slots' GetTime1 and GetTime2 ("hhmm", fixed when the day was
+// loaded), so new time settings take effect with the next load.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acquire/jv_link.h"
+#include "acquire/odds_fetch.h"
+#include "racing/day_data.h"
+#include "shell/clock.h"
+#include "shell/error_log.h"
+#include "shell/settings_file.h"
+
+namespace torvane {
+
+// Timer1's interval.
+inline constexpr int kOddsTimerMilliseconds = 40000;
+
+// Done1 and Done2: the first or second automatic fetch of a slot has been started.
+struct DoneFlags {
+  std::array<bool, kSlotCount> first{};
+  std::array<bool, kSlotCount> second{};
+  void Clear() { *this = DoneFlags{}; }
+};
+
+struct DueRace {
+  int slot;
+  int snapshot;          // 1: GetTime1 is now; 2: GetTime2 is now
+  std::string race_key;  // RA positions 12-27
+};
+
+// The races due at now_hhmm ("hhmm"), in slot order: those whose trimmed GetTime1 equals now with
+// Done1 clear, or whose trimmed GetTime2 equals now with Done2 clear.
+std::vector<DueRace> DueRaces(const DayData& day, std::string_view now_hhmm,
+                              const DoneFlags& done);
+// Sets Done1 or Done2 of each due race.
+void MarkStarted(DoneFlags& done, std::span<const DueRace> due);
+
+// The fresh card test: false when, in any slot, the RA record's or one of the 18 SE records' data
+// category (position 3) is "1" (an early card without the final entries).
+bool CardsAreFinal(const DayData& day);
+
+// Whole days from the day of a day entry "yyyy年mm月dd日" (CP932; bytes 1-4, 7-8, 11-12) to
+// today's date; nullopt when the entry is not a real date.
+std::optional<int> DaysSinceDayEntry(std::string_view day_entry, const JapanTime& today);
+
+// What the main window tells the odds commands about the loaded day.
+struct LoadedDayInfo {
+  const DayData* day = nullptr;   // null: no day loaded
+  std::filesystem::path data_dir;  // the application folder's "Data"
+  std::string day_entry;          // the day list's text (CP932); empty when none
+  int current_slot = -1;          // the race selected in the race list; -1 when none
+};
+
+// The main window's odds controls, as the commands change them. Calls may be ignored.
+class OddsCommandView : public OddsFetchView {
+ public:
+  // AutoOzCheck's tick.
+  virtual void AutoCheck(bool /*checked*/) {}
+  // Timer1 running (interval kOddsTimerMilliseconds).
+  virtual void OddsTimer(bool /*running*/) {}
+  // OzGetBtn "ｵｯｽﾞ手動取得" enabled.
+  virtual void ManualButtonEnabled(bool /*enabled*/) {}
+};
+
+// The main window's odds commands and the automatic acquisition's state.
+//
+// A tick while a load runs (the gate's loading()) or while one of these fetches runs (AutoBusy)
+// starts no batch; its minute is kept and looked at as soon as the load or fetch has ended, so a
+// planned minute that passes during a long batch or a load is still fetched, once. Every batch
+// and quick-odds fetch ends in a reload of the day through the gate. The gate may hold work of
+// this object back, so the two are made and destroyed together (the main window owns both).
+class OddsAcquisition {
+ public:
+  OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& error_log, DayReloadGate& gate,
+                  OddsCommandView& view, std::function<LoadedDayInfo()> loaded_day);
+  OddsAcquisition(const OddsAcquisition&) = delete;
+  OddsAcquisition& operator=(const OddsAcquisition&) = delete;
+
+  // "ｵｯｽﾞ手動取得": true when the schedule window is to be opened (a day is loaded, it is at most 7
+  // days back and not in the future, and its cards are final); otherwise the refusal was shown.
+  bool ManualFetchAllowed();
+
+  // AutoOzCheck clicked, `checked` being its new state. Returns the state it is left in (false
+  // when a check refused).
+  bool SetAutomatic(bool checked);
+  bool automatic() const { return automatic_; }
+
+  // Timer1.
+  void Tick();
+
+  // "速報ｵｯｽﾞ": nothing unless a day and a race with a race key are selected.
+  void QuickOdds();
+
+  const DoneFlags& done() const { return done_; }
+  bool busy() const { return busy_; }  // AutoBusy: a batch or a quick-odds fetch runs
+  // Minutes of ticks held back, not yet looked at.
+  const std::vector<std::string>& held_minutes() const { return held_minutes_; }
+
+ private:
+  bool RefuseStaleCards(const DayData& day);
+  void CheckMinute(const std::string& now_hhmm);
+  void RunHeldMinutes();
+  void RunBatch(const LoadedDayInfo& info, const std::vector<std::string>& keys);
+
+  JvLink& link_;
+  const Clock& clock_;
+  ErrorLog& error_log_;
+  DayReloadGate& gate_;
+  OddsCommandView& view_;
+  std::function<LoadedDayInfo()> loaded_day_;
+
+  bool automatic_ = false;
+  bool busy_ = false;
+  bool held_waiting_ = false;  // the held minutes wait for the gate
+  DoneFlags done_;
+  std::vector<std::string> due_race_keys_;    // DueRaceKeys
+  std::vector<std::string> fetch_race_keys_;  // FetchRaceKeys
+  std::vector<std::string> held_minutes_;
+};
+
+// The time settings window "データ時刻設定": its four spin edits.
+struct TimeSettingsForm {
+  int first_hour = 9;       // 9-10
+  int first_minute = 40;    // 0-59
+  int second_minutes = 20;  // 1-60: the second snapshot, minutes before post
+  int results_interval = 15;  // 5-59: minutes between automatic results downloads
+};
+
+// Every field limited to its range, as the spin edits hold them.
+TimeSettingsForm ClampTimeSettings(TimeSettingsForm form);
+
+// The window filled from Time/First (hour and minute: characters 1-2 and 3-4 of "%4d"),
+// Time/Second and Time/AutoRdataGet, each limited to its range.
+TimeSettingsForm ReadTimeSettings(const SettingsFile& settings);
+
+// OK: Time/First = hour × 100 + minute, Time/Second, Time/AutoRdataGet, from the limited form.
+// False (error in UTF-8) when a write failed.
+bool WriteTimeSettings(SettingsFile& settings, const TimeSettingsForm& form,
+                       std::string* error = nullptr);
+
+}  // namespace torvane
