@@ -178,6 +178,27 @@ OddsFetchOutcome FetchCheckedRaces(JvLink& link, const OddsTargetDay& day,
   return outcome;
 }
 
+namespace {
+
+// One race of the batch or of quick odds: the progress label, the open (an error reported as the
+// race + the given prefix + the result text), the records stored, and the two closes.
+void FetchOneRace(OddsCycle& cycle, OddsFetchView& view, const std::string& key,
+                  std::string_view label_suffix, std::string_view error_prefix) {
+  view.StatusLabel(TrackAndRace(key) + std::string(label_suffix));
+  view.ProcessMessages();
+  const int rc = cycle.Open(key);
+  if (rc != jv::kOk)
+    cycle.ReportText(TrackAndRace(key) + std::string(error_prefix) + JvResultText("JVRTOpen", rc));
+  else
+    cycle.StoreAll();
+  cycle.Close();
+  view.StatusLabel("");
+  view.ProcessMessages();
+  cycle.Close();
+}
+
+}  // namespace
+
 OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
                               std::span<const std::string> race_keys, ErrorLog& error_log,
                               const Clock& clock, OddsFetchView& view) {
@@ -185,21 +206,8 @@ OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
   OddsCycle cycle(link, day, target, outcome);
   try {
-    for (const std::string& key : race_keys) {
-      view.StatusLabel(TrackAndRace(key) + std::string(CP932("R ｵｯｽﾞ取得中")));
-      view.ProcessMessages();
-      const int rc = cycle.Open(key);
-      if (rc != jv::kOk) {
-        cycle.ReportText(TrackAndRace(key) + std::string(CP932("R:")) +
-                         JvResultText("JVRTOpen", rc));
-      } else {
-        cycle.StoreAll();
-      }
-      cycle.Close();
-      view.StatusLabel("");
-      view.ProcessMessages();
-      cycle.Close();
-    }
+    for (const std::string& key : race_keys)
+      FetchOneRace(cycle, view, key, CP932("R ｵｯｽﾞ取得中"), CP932("R:"));
   } catch (...) {
     view.StatusLabel("");
     link.JVClose();
@@ -213,19 +221,7 @@ OddsFetchOutcome FetchQuickOdds(JvLink& link, const OddsTargetDay& day, std::str
   OddsFetchOutcome outcome;
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
   OddsCycle cycle(link, day, target, outcome);
-  view.StatusLabel(TrackAndRace(race_key) + std::string(CP932("オッズ取得中")));
-  view.ProcessMessages();
-  const int rc = cycle.Open(race_key);
-  if (rc != jv::kOk) {
-    cycle.ReportText(TrackAndRace(race_key) + std::string(CP932("R:ｵｯｽﾞ取得エラー：")) +
-                     JvResultText("JVRTOpen", rc));
-  } else {
-    cycle.StoreAll();
-  }
-  cycle.Close();
-  view.StatusLabel("");
-  view.ProcessMessages();
-  cycle.Close();
+  FetchOneRace(cycle, view, std::string(race_key), CP932("オッズ取得中"), CP932("R:ｵｯｽﾞ取得エラー："));
   return outcome;
 }
 
