@@ -6,6 +6,8 @@ void RegisterAcquisitionCommands(CLI::App& app) {
   RegisterDownloadCommand(app);
   RegisterResultsCommand(app);
   RegisterVideoCommand(app);
+  RegisterOddsCommand(app);
+  RegisterQuickOddsCommand(app);
 }
 
 }  // namespace torvane::cli

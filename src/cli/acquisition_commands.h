@@ -1,6 +1,6 @@
 // The command-line tool's acquisition commands, run against the emulated JV-Link of a service
-// folder: the stored-data download ("download"), the results download of a day ("results") and
-// the race video ("video").
+// folder: the stored-data download ("download"), the results download of a day ("results"),
+// the race video ("video") and the real-time odds of races ("odds", "quick-odds").
 //
 // Each takes --service DIR (default $TORVANE_SERVICE_DIR, else AppDir/service), and --clock
 // "YYYY-MM-DD hh:mm[:ss]" with --speed N for a virtual clock starting at that Japan time (default:
@@ -30,7 +30,17 @@ void RegisterResultsCommand(CLI::App& app);
 // which the window does not report, exits 1 with "JVMVCheckエラー:" and its result text.
 void RegisterVideoCommand(CLI::App& app);
 
-// All three.
+// `odds --day E --races all|I,J,...`: loads day E and fetches the real-time odds of the chosen
+// race-list positions (all: every listed race) into its odds files as the automatic
+// acquisition's batch does, printing the DLlabel progress texts. The error texts DLlabel would
+// show (also written to the error log) and odds files not written go to standard error, exit 1.
+void RegisterOddsCommand(CLI::App& app);
+
+// `quick-odds --day E --race I`: loads day E and fetches the odds of race-list position I as
+// "速報ｵｯｽﾞ" does, reporting like `odds`.
+void RegisterQuickOddsCommand(CLI::App& app);
+
+// All of them.
 void RegisterAcquisitionCommands(CLI::App& app);
 
 }  // namespace torvane::cli

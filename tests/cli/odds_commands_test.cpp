@@ -1,0 +1,203 @@
+// torvane-cli odds and quick-odds end to end against the emulated JV-Link of a simulated meeting
+// Saturday (6 June 2026): the cards downloaded on the Friday evening, the morning's first
+// snapshot of every race, a later quick fetch giving a race its second snapshot, and failures
+// (an open refused by the service, race lists that name no race) on standard error with exit 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "acquire/jv_link.h"
+#include "acquire/jv_result_text.h"
+#include "racing/bytes.h"
+#include "racing/code_tables.h"
+#include "racing/cp932.h"
+#include "racing/records.h"
+#include "service_generator.h"
+#include "shell/atomic_file.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace torvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+constexpr const char* kSaturday = "2026年06月06日";
+constexpr const char* kFridayEvening = "2026-06-05 20:00";
+constexpr const char* kMorning = "2026-06-06 09:40";
+
+std::string Utf8(std::string_view cp932) { return Cp932ToUtf8Lossy(cp932); }
+
+std::vector<std::string> Lines(const fs::path& file) {
+  return ReadLines(file).value_or(std::vector<std::string>{});
+}
+
+// A line of the service's schedule: race key and post time (hhnn).
+struct ScheduledRace {
+  std::string key;
+  std::string post;
+};
+
+class OddsCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::SimOptions options;
+    options.from = sys_days{year{2026} / June / 6};
+    options.to = sys_days{year{2026} / June / 6};
+    options.seed = 1;
+    std::string error;
+    ASSERT_TRUE(sim::GenerateService(options, service_, &error)) << error;
+    test::CliRun download =
+        RunAt({"download", "--from", "2026/06/01 00:00:00"}, kFridayEvening);
+    ASSERT_EQ(download.exit_code, 0) << download.err;
+    for (const std::string& line : Lines(service_ / "realtime" / "schedule.txt")) {
+      if (TrimBlanks(line).empty() || line[0] == '#' || line.compare(0, 8, "20260606") != 0)
+        continue;
+      const std::vector<std::string> words = Words(line);
+      ASSERT_GE(words.size(), 3u) << line;
+      races_.push_back({words[0], words[2].substr(words[2].size() - 4)});
+    }
+    std::sort(races_.begin(), races_.end(),
+              [](const ScheduledRace& a, const ScheduledRace& b) { return a.key < b.key; });
+    ASSERT_GE(races_.size(), 2u);
+  }
+
+  static std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      const size_t start = i;
+      while (i < line.size() && line[i] != ' ') ++i;
+      if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+  }
+
+  test::CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--app-dir", app_.path().string()});
+    return test::RunCli(args);
+  }
+  // A command with the service folder and a clock standing still at `clock`.
+  test::CliRun RunAt(std::vector<std::string> args, const std::string& clock) {
+    args.insert(args.end(), {"--service", service_.string(), "--clock", clock, "--speed", "0"});
+    return Run(args);
+  }
+
+  // Line n of the Saturday's odds file of kind k (1-5); empty when the file has no such line.
+  std::string OddsLine(int k, size_t n) const {
+    const std::vector<std::string> lines =
+        Lines(app_.path() / "Data" / (std::string(kSaturday) + ".jvO" + std::to_string(k)));
+    return n < lines.size() ? lines[n] : std::string();
+  }
+  static std::string KeyOf(const std::string& record) {
+    return std::string(FieldAt(record, head::kRaceKey, head::kRaceKeyLen));
+  }
+  static std::string AnnouncedOf(const std::string& record) {
+    return std::string(FieldAt(record, odds::kAnnounced, odds::kAnnouncedLen));
+  }
+  // "<track><race>" as DLlabel shows it (UTF-8).
+  static std::string TrackAndRace(const std::string& key) {
+    return Utf8(TrackName2(key.substr(8, 2))) + Utf8(PadInt(key.substr(14, 2)));
+  }
+
+  test::TempDir app_;
+  test::TempDir service_dir_;
+  fs::path service_ = service_dir_.path() / "service";
+  std::vector<ScheduledRace> races_;  // the Saturday's races in key (race-list) order
+};
+
+TEST_F(OddsCommandsTest, MorningBatchFillsFirstSnapshotsThenQuickOddsTheSecond) {
+  test::CliRun batch = RunAt({"odds", "--day", kSaturday, "--races", "all"}, kMorning);
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+  std::string progress;
+  for (const ScheduledRace& race : races_) progress += TrackAndRace(race.key) + "R ｵｯｽﾞ取得中\n";
+  EXPECT_EQ(batch.out, progress);
+
+  // Every race s: line 2s of each kind's file holds a record of that race, line 2s + 1 nothing.
+  for (int k = 1; k <= 5; ++k) {
+    for (size_t s = 0; s < races_.size(); ++s) {
+      SCOPED_TRACE("O" + std::to_string(k) + " slot " + std::to_string(s));
+      const std::string first = OddsLine(k, 2 * s);
+      EXPECT_EQ(first.size(), static_cast<size_t>(kWidthO[k]));
+      EXPECT_EQ(KeyOf(first), races_[s].key);
+      EXPECT_LE(AnnouncedOf(first), "06060940");
+      EXPECT_TRUE(TrimBlanks(OddsLine(k, 2 * s + 1)).empty());
+    }
+  }
+
+  // At its post time the second race's quick odds give it a newer snapshot: line 2s + 1; the
+  // first snapshot and the other races stay as they were.
+  const size_t s = 1;
+  const std::string post = races_[s].post;
+  const std::string first_o1 = OddsLine(1, 2 * s);
+  const std::string other_o1 = OddsLine(1, 0);
+  test::CliRun quick =
+      RunAt({"quick-odds", "--day", kSaturday, "--race", std::to_string(s)},
+            "2026-06-06 " + post.substr(0, 2) + ":" + post.substr(2, 2));
+  ASSERT_EQ(quick.exit_code, 0) << quick.err;
+  EXPECT_EQ(quick.err, "");
+  EXPECT_EQ(quick.out, TrackAndRace(races_[s].key) + "オッズ取得中\n");
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE("O" + std::to_string(k));
+    const std::string second = OddsLine(k, 2 * s + 1);
+    EXPECT_EQ(KeyOf(second), races_[s].key);
+    EXPECT_GT(AnnouncedOf(second), AnnouncedOf(OddsLine(k, 2 * s)));
+    EXPECT_LE(AnnouncedOf(second), "0606" + post);
+  }
+  EXPECT_EQ(OddsLine(1, 2 * s), first_o1);
+  EXPECT_EQ(OddsLine(1, 0), other_o1);
+  EXPECT_TRUE(TrimBlanks(OddsLine(1, 1)).empty());
+
+  // A chosen list fetches only those races, in the order given.
+  test::CliRun chosen = RunAt({"odds", "--day", kSaturday, "--races", "1,0"}, kMorning);
+  EXPECT_EQ(chosen.exit_code, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, TrackAndRace(races_[1].key) + "R ｵｯｽﾞ取得中\n" +
+                            TrackAndRace(races_[0].key) + "R ｵｯｽﾞ取得中\n");
+}
+
+TEST_F(OddsCommandsTest, FailuresGoToStandardErrorAndTheErrorLog) {
+  const std::string first = TrackAndRace(races_[0].key);
+  const std::string refused = Utf8(JvResultText("JVRTOpen", jv::kMaintenance));
+  ASSERT_TRUE(WriteFileAtomic(service_ / "faults.txt", "JVRTOpen -504\r\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // standard output
+    std::string err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"odds", "--day", kSaturday, "--races", "0"},
+       first + "R ｵｯｽﾞ取得中\n",
+       first + "R:" + refused + "\n"},
+      {{"quick-odds", "--day", kSaturday, "--race", "0"},
+       first + "オッズ取得中\n",
+       first + "R:ｵｯｽﾞ取得エラー：" + refused + "\n"},
+      {{"odds", "--day", kSaturday, "--races", "0,99"}, "", "レース一覧に位置 99 のレースはありません"},
+      {{"odds", "--day", kSaturday, "--races", "0,,1"}, "", "--races"},
+      {{"odds", "--day", kSaturday, "--races", "first"}, "", "--races"},
+      {{"quick-odds", "--day", kSaturday, "--race", "99"}, "", "レース一覧に位置 99 のレースはありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    test::CliRun run = RunAt(c.args, kMorning);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+  }
+  // Nothing was stored, and the refused opens went to the error log.
+  EXPECT_TRUE(TrimBlanks(OddsLine(1, 0)).empty());
+  const std::vector<std::string> log = Lines(app_.path() / "ErrorLog.txt");
+  for (const std::string& text : {first + "R:" + refused, first + "R:ｵｯｽﾞ取得エラー：" + refused}) {
+    const std::string expected = "【エラー】09:40:00：" + text;
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&](const std::string& line) { return Utf8(line) == expected; }),
+              log.end())
+        << expected;
+  }
+}
+
+}  // namespace
+}  // namespace torvane
