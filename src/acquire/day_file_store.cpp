@@ -106,10 +106,31 @@ std::vector<std::string>* DayFileStore::Lines(const fs::path& path, IfMissing if
   }
   CachedFile& file = files_[path];
   file.lines = std::move(*lines);
+  file_sizes_[path] = LinesBytes(file.lines);
   return &file.lines;
 }
 
 void DayFileStore::MarkChanged(const fs::path& path) { files_[path].changed = true; }
+
+std::uintmax_t DayFileStore::LinesBytes(const std::vector<std::string>& lines) {
+  std::uintmax_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;  // CR LF
+  return size;
+}
+
+bool DayFileStore::Checkpoint() {
+  std::uintmax_t pending = 0;
+  std::uintmax_t files = 0;  // every touched file at its present size
+  for (const auto& [path, file] : files_) {
+    const std::uintmax_t size = LinesBytes(file.lines);
+    files += size;
+    if (file.changed) pending += size;
+  }
+  for (const auto& [path, size] : file_sizes_)
+    if (!files_.contains(path)) files += size;
+  if (bytes_written_ + pending > files) return false;
+  return Flush();
+}
 
 bool DayFileStore::Flush() {
   bool ok = true;
@@ -122,6 +143,9 @@ bool DayFileStore::Flush() {
         ++it;
         continue;
       }
+      const std::uintmax_t size = LinesBytes(it->second.lines);
+      bytes_written_ += size;
+      file_sizes_[it->first] = size;
     }
     it = files_.erase(it);
   }

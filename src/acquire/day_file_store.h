@@ -7,15 +7,19 @@
 //
 // Every file is handled as a list of lines: load, change, save. Saving after every record would
 // rewrite a 900 KB trio-odds file five times a race, so the store keeps the files it touched in
-// memory and writes them, each atomically, when Flush is called; the downloads flush at every file
-// switch, at the end and on cancel. After a flush the disk holds exactly what loading and saving
-// around every record would have left; between flushes it holds the previous flush's state.
+// memory and writes them, each atomically, when Flush is called: the odds and results cycles at
+// every file switch, every download at its end and on cancel. The stored-data download, whose
+// files rewrite the same day files again and again (early cards, final cards, results), takes a
+// Checkpoint at its file switches instead, which writes only within a budget. After a flush the
+// disk holds exactly what loading and saving around every record would have left; between
+// flushes it holds the previous flush's state.
 //
 // Records that cannot be stored safely are ignored: an unknown kind, a record that is not exactly
 // its kind's length, a line break inside it, a race key that is not 16 digits (the key names the
 // files), a race number outside 1-12 or an SE horse number outside 1-18.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,12 +107,22 @@ class DayFileStore {
   // its changes in memory and a later flush tries again).
   bool Flush();
 
+  // The checkpoint of a long run (a file switch of the stored-data download): Flush, but only
+  // while everything this store has written, plus the changed files, stays within the present
+  // size of every file it has touched; otherwise the changes stay in memory for a later
+  // checkpoint or the final Flush. A run thus writes at most twice the bytes of the files it
+  // leaves, however often its records rewrite the same files, and whatever is on disk is whole
+  // files as of a file switch. False when it held back or a write failed.
+  bool Checkpoint();
+
   // Files that could not be read or written (UTF-8), in order of occurrence.
   const std::vector<std::string>& errors() const { return errors_; }
   // The same, emptied.
   std::vector<std::string> TakeErrors() { return std::exchange(errors_, {}); }
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  // Bytes of all files written so far.
+  std::uintmax_t bytes_written() const { return bytes_written_; }
 
  private:
   struct CachedFile {
@@ -125,10 +139,14 @@ class DayFileStore {
   std::optional<StoredRecord> StoreSorted(JvRecord& record, bool overwrite_head,
                                           bool drop_blank_first, IfMissing if_missing);
   std::optional<StoredRecord> StoreSe(const JvRecord& record, IfMissing if_missing);
+  static std::uintmax_t LinesBytes(const std::vector<std::string>& lines);
 
   std::filesystem::path data_dir_;
   std::map<std::filesystem::path, CachedFile> files_;
   std::vector<std::string> errors_;
+  std::uintmax_t bytes_written_ = 0;
+  // Size of every file touched and no longer cached, as last read or written.
+  std::map<std::filesystem::path, std::uintmax_t> file_sizes_;
 };
 
 // One read cycle after a successful JVRTOpen "0B30": every record through StoreOdds, flushing at

@@ -57,6 +57,8 @@ class EmulatedJvLink final : public JvLink {
   // The clock the service runs on: the settings' virtual clock, else the host clock. The program
   // reads its acquisition times from it when it runs against the emulator.
   const Clock& ServiceClock() const;
+  // The settings' virtual clock, null when the service runs on the host clock.
+  VirtualClock* SettingsClock() { return virtual_clock_.get(); }
   const std::filesystem::path& service_folder() const { return folder_; }
 
  private:

@@ -12,6 +12,15 @@
 
 namespace torvane {
 
+bool AutomaticResultsDue(const DayData& day, const JapanTime& now) {
+  const std::string now_hhnn = Format("%02d%02d", now.hour, now.minute);
+  if (now_hhnn > "1800") return false;
+  const std::string start =
+      AddMinutes(FieldAt(day.RawRA[0], ra::kPostTime, ra::kPostTimeLen),
+                 -(day.AutoRdataGetMinutes + 30));
+  return now_hhnn > start;
+}
+
 ResultsDownloadOutcome RunResultsDownload(JvLink& link, const ResultsDownloadRequest& request,
                                           ErrorLog& error_log, const Clock& clock,
                                           ResultsDownloadView& view) {
@@ -32,8 +41,9 @@ ResultsDownloadOutcome RunResultsDownload(JvLink& link, const ResultsDownloadReq
     if (!request.automatic) view.Beep();
   };
   // The main window's way of reporting: DLlabel, then the same text as an error-log line.
-  auto report = [&](const std::string& text) {
+  auto report = [&](const std::string& text, bool log = true) {
     view.StatusLabel(text);
+    if (!log) return;
     std::string error;
     if (!error_log.AddError(clock, text, &error))
       outcome.file_errors.push_back(error.empty() ? "cannot write the error log" : error);
@@ -56,7 +66,9 @@ ResultsDownloadOutcome RunResultsDownload(JvLink& link, const ResultsDownloadReq
     report(std::string(TrackName2(FieldAt(selected, head::kTrackCode, 2))) +
            PadInt(FieldAt(selected, head::kRaceNumber, 2)) +
            std::string(CP932("R:払戻データ取得エラー：")) +
-           JvResultText("JVRTOpen", outcome.open_result));
+           JvResultText("JVRTOpen", outcome.open_result),
+           // No results out yet is no error: the timer asks before the first race is run.
+           outcome.open_result != jv::kNoData);
     close();
   } else {
     outcome.read_result = StoreResultRecords(link, store);

@@ -46,6 +46,11 @@ struct ResultsDownloadOutcome {
   std::vector<std::string> file_errors;  // day files or the error log not written (UTF-8)
 };
 
+// The automatic results timer's test at now: nothing after 18:00 ("hhnn" later than "1800" as
+// text); otherwise due once now is later (as text) than slot 0's post time (RA 874-877) minus
+// AutoRdataGetMinutes + 30 minutes.
+bool AutomaticResultsDue(const DayData& day, const JapanTime& now);
+
 ResultsDownloadOutcome RunResultsDownload(JvLink& link, const ResultsDownloadRequest& request,
                                           ErrorLog& error_log, const Clock& clock,
                                           ResultsDownloadView& view);

@@ -88,6 +88,7 @@ StoredDataDownloadOutcome StoredDataDownload::Start(const JapanTime& from,
   if (running_) return outcome;
   running_ = true;
   store_.TakeErrors();
+  const std::uintmax_t bytes_before = store_.bytes_written();
 
   view_.Message(JapaneseDateTime(from) +
                 std::string(CP932("以降のデータ取込を開始します。データ作成が終了するまで本ソフトを"
@@ -133,6 +134,7 @@ StoredDataDownloadOutcome StoredDataDownload::Start(const JapanTime& from,
   }
 
   store_.Flush();
+  outcome.bytes_written = store_.bytes_written() - bytes_before;
   outcome.cancelled = cancelled_;
   std::vector<std::string> store_errors = store_.TakeErrors();
   outcome.file_errors.insert(outcome.file_errors.begin(), store_errors.begin(),
@@ -188,7 +190,7 @@ void StoredDataDownload::ReadAll(StoredDataDownloadOutcome& outcome) {
     if (r > 0) {
       StoreRecord(buffer);
     } else if (r == jv::kFileSwitch) {
-      store_.Flush();
+      store_.Checkpoint();
       ++outcome.files_read;
       SetReadBar(outcome.files_read, read_count);
       view_.Label(Progress(CP932("データ読込み中．．．("), outcome.files_read, read_count));

@@ -7,6 +7,7 @@
 // lets its events run: a click on "データ取込み中止" confirmed by the user calls Cancel there.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -63,6 +64,7 @@ struct StoredDataDownloadOutcome {
   bool cancelled = false;
   std::optional<JapanTime> last_time;  // "LastTime" as stored by this run, if it was
   std::vector<std::string> file_errors;  // day files that could not be read or written (UTF-8)
+  std::uintmax_t bytes_written = 0;      // bytes of the day files written by the run
 };
 
 // "LastTime" of the settings file; its default (and the value of a text that is not a date and

@@ -8,6 +8,7 @@ void RegisterAcquisitionCommands(CLI::App& app) {
   RegisterVideoCommand(app);
   RegisterOddsCommand(app);
   RegisterQuickOddsCommand(app);
+  RegisterAutorunCommand(app);
 }
 
 }  // namespace torvane::cli

@@ -1,6 +1,7 @@
 // The command-line tool's acquisition commands, run against the emulated JV-Link of a service
 // folder: the stored-data download ("download"), the results download of a day ("results"),
-// the race video ("video") and the real-time odds of races ("odds", "quick-odds").
+// the race video ("video"), the real-time odds of races ("odds", "quick-odds") and the automatic
+// acquisition of race day ("autorun").
 //
 // Each takes --service DIR (default $TORVANE_SERVICE_DIR, else AppDir/service), and --clock
 // "YYYY-MM-DD hh:mm[:ss]" with --speed N for a virtual clock starting at that Japan time (default:
@@ -22,7 +23,8 @@ void RegisterDownloadCommand(CLI::App& app);
 
 // `results --day E`: loads day E, then downloads its final cards, results and payoffs ("0B12")
 // into the day files with the first race of the list selected, printing the DLlabel texts. The
-// error texts DLlabel would show (also written to the error log) go to standard error, exit 1.
+// error texts DLlabel would show (also written to the error log) go to standard error, exit 1;
+// "no results out yet" (JVRTOpen -1, not logged) is printed and exits 0.
 void RegisterResultsCommand(CLI::App& app);
 
 // `video --day E --race I`: loads day E and plays the video of race-list position I when the
@@ -39,6 +41,15 @@ void RegisterOddsCommand(CLI::App& app);
 // `quick-odds --day E --race I`: loads day E and fetches the odds of race-list position I as
 // "速報ｵｯｽﾞ" does, reporting like `odds`.
 void RegisterQuickOddsCommand(CLI::App& app);
+
+// `autorun --day E --until hh:mm`: loads day E (today's), checks "ｵｯｽﾞ自動取得" and runs the odds
+// timer and the automatic results timer on the clock until hh:mm today, printing every DLlabel
+// text and, after each reload and results download, how many races have their first and second
+// snapshots and payoffs, each line led by the clock's time. A virtual clock is moved on from
+// tick to tick (no sleeping); the system clock is waited on. The refusals of the check box
+// ("本日のﾃﾞｰﾀを読み込んでください。", a card not final) exit 1 at once; fetch errors are logged
+// as they come and exit 1 at the end.
+void RegisterAutorunCommand(CLI::App& app);
 
 // All of them.
 void RegisterAcquisitionCommands(CLI::App& app);

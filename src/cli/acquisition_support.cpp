@@ -95,4 +95,9 @@ ServiceConnection::ServiceConnection(const AcquisitionOptions& options,
 
 ServiceConnection::~ServiceConnection() = default;
 
+VirtualClock* ServiceConnection::virtual_clock() {
+  if (VirtualClock* settings_clock = link_->SettingsClock()) return settings_clock;
+  return dynamic_cast<VirtualClock*>(host_clock_.get());
+}
+
 }  // namespace torvane::cli

@@ -49,6 +49,8 @@ class ServiceConnection {
 
   JvLink& link() { return *link_; }
   const Clock& clock() const { return link_->ServiceClock(); }
+  // The clock as a virtual clock that can be moved on; null when it is the system clock.
+  VirtualClock* virtual_clock();
 
  private:
   std::unique_ptr<Clock> host_clock_;

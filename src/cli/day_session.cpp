@@ -26,6 +26,7 @@ void DaySession::Load(const std::string& day_utf8) {
   if (r.outcome != LoadOutcome::Loaded) throw CliError{r.message};
   day_entry_ = *entry;
   race_list_ = std::move(r.race_list);
+  results_timer_ = r.results_timer;
 }
 
 PipelineSettings DaySession::PipelineSettingsFor(std::optional<int> target_payout,

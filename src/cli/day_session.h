@@ -45,6 +45,8 @@ class DaySession {
   DayData& day() { return *day_; }
   const std::string& day_entry() const { return day_entry_; }  // CP932
   const std::vector<std::string>& race_list() const { return race_list_; }
+  // The loaded day is today: the automatic results timer runs.
+  bool results_timer() const { return results_timer_; }
 
  private:
   std::filesystem::path app_dir_;
@@ -54,6 +56,7 @@ class DaySession {
   Deriver deriver_;
   std::string day_entry_;
   std::vector<std::string> race_list_;
+  bool results_timer_ = false;
   SignalHorseList signal_horses_;
 };
 

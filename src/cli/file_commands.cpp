@@ -6,6 +6,7 @@ void RegisterFileCommands(CLI::App& app) {
   RegisterBetFileCommand(app);
   RegisterCsvCommand(app);
   RegisterSignalHorsesCommand(app);
+  RegisterCompanionImportCommand(app);
 }
 
 }  // namespace torvane::cli

@@ -1,5 +1,6 @@
 // The command-line tool's file-writing commands: the trio bet file ("betfile"), the CSV export of
-// the snapshot table ("csv") and the signal-horse list ("signal-horses list|add|remove").
+// the snapshot table ("csv"), the signal-horse list ("signal-horses list|add|remove") and the
+// import of the companion viewer's odds ("companion-import").
 //
 // Each command is a subcommand whose callback does the whole work once the command line has been
 // parsed, so main() only registers them: success ends the program with exit code 0 and a failure
@@ -24,7 +25,14 @@ void RegisterCsvCommand(CLI::App& app);
 // the command line and in the listing, CP932 in AppDir/memoba.mem.
 void RegisterSignalHorsesCommand(CLI::App& app);
 
-// All three.
+// `companion-import --day E [--folder DIR]`: with --folder, stores DIR as the companion data
+// folder ("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定"); then loads day E, takes both snapshots of every race and odds
+// kind from the companion's files into the day's odds files ("時系列ｵｯｽﾞより取得"), prints the
+// counts message and reloads the day. No folder chosen, or a day odds file not read or written,
+// exits 1 with the message.
+void RegisterCompanionImportCommand(CLI::App& app);
+
+// All of them.
 void RegisterFileCommands(CLI::App& app);
 
 }  // namespace torvane::cli

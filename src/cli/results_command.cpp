@@ -65,6 +65,11 @@ void RegisterResultsCommand(CLI::App& app) {
       const ResultsDownloadOutcome outcome =
           RunResultsDownload(service.link(), request, error_log, service.clock(), view);
 
+      // No results out yet (JVRTOpen -1) is the service's answer, not a failure.
+      if (outcome.open_result == jv::kNoData && outcome.file_errors.empty()) {
+        for (const std::string& text : view.errors()) PrintUtf8Line(stdout, text);
+        return;
+      }
       std::string failure;
       for (const std::string& error : view.errors())
         failure += (failure.empty() ? "" : "\n") + error;

@@ -33,4 +33,12 @@ JapanTime VirtualClock::Now() const {
   return JapanTimeFromUnixSeconds(last_seconds_);
 }
 
+void VirtualClock::SkipTo(const JapanTime& t) {
+  const std::int64_t target = ToUnixSeconds(t);
+  if (target <= ToUnixSeconds(Now())) return;
+  start_seconds_ = target;
+  origin_ = steady_();
+  last_seconds_ = target;
+}
+
 }  // namespace torvane

@@ -3,7 +3,7 @@
 // VirtualClock shows a chosen Japan time at the moment it is made and then runs `speed` virtual
 // seconds per real second, measured on a steady (monotonic) time source. The source can be
 // injected so that tests move time by hand. The clock never goes backwards, even when an
-// injected source does: it shows the latest time it has shown.
+// injected source does: it shows the latest time it has shown. It can be moved on by hand.
 #pragma once
 
 #include <chrono>
@@ -27,6 +27,10 @@ class VirtualClock final : public Clock {
   VirtualClock(JapanTime start, double speed, SteadySource steady = {});
 
   JapanTime Now() const override;
+
+  // Moves the clock on to `t` at once (never back); from there it runs on at its speed. This is
+  // how a headless run waits for the next timer tick without sleeping.
+  void SkipTo(const JapanTime& t);
 
   const JapanTime& start() const { return start_; }
   double speed() const { return speed_; }

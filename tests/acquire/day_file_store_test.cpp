@@ -345,6 +345,44 @@ TEST(DayFileStore, FlushedFilesEqualSavingAfterEveryRecord) {
   EXPECT_EQ(snapshot(cached.data), snapshot(reference.data));
 }
 
+// Checkpoints at file switches write whole files while the run's writes stay within the size of
+// the files it is done with; a day rewritten by later files is held back, and the run as a whole
+// never writes more than twice the bytes it leaves.
+TEST(DayFileStore, CheckpointsKeepTheBytesWrittenWithinTwiceTheFilesLeft) {
+  Store s;
+  auto disk_bytes = [&] {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(s.data)) total += entry.file_size();
+    return total;
+  };
+  auto store_day = [&](std::string_view date, std::string_view name) {
+    for (int race = 1; race <= 3; ++race) {
+      s.store.StoreDownloaded(Delivered(test::RaRecord(Key(date, "05", race), 8, "1500", name)),
+                              20150601);
+      s.store.StoreDownloaded(Delivered(test::SeRecord(Key(date, "05", race), 1)), 20150601);
+    }
+  };
+  // Two files of two new days: each written at its switch.
+  store_day(kDate, "早");
+  EXPECT_TRUE(s.store.Checkpoint());
+  store_day("20150606", "早");
+  EXPECT_TRUE(s.store.Checkpoint());
+  const std::uintmax_t two_days = disk_bytes();
+  EXPECT_EQ(s.store.bytes_written(), two_days);
+  // Both days rewritten, file after file: over the budget, held back in memory.
+  for (const char* name : {"改", "確"}) {
+    store_day(kDate, name);
+    EXPECT_FALSE(s.store.Checkpoint()) << name;
+    store_day("20150606", name);
+    EXPECT_FALSE(s.store.Checkpoint()) << name;
+  }
+  EXPECT_EQ(s.Lines(kDay + ".jvRA")[0], Stored(Delivered(test::RaRecord(Key(kDate, "05", 1), 8, "1500", "早"))));
+  ASSERT_TRUE(s.store.Flush());
+  EXPECT_EQ(s.Lines(kDay + ".jvRA")[0], Stored(Delivered(test::RaRecord(Key(kDate, "05", 1), 8, "1500", "確"))));
+  EXPECT_EQ(disk_bytes(), two_days);
+  EXPECT_EQ(s.store.bytes_written(), 2 * two_days);
+}
+
 TEST(DayFileStore, UnreadableFileIsReportedAndNotReplaced) {
   Store s;
   fs::create_directories(s.data / (kDay + ".jvRA"));  // a folder where the file should be

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "acquire/jv_result_text.h"
 #include "acquire/results_download.h"
 #include "analysis/day_loader.h"
 #include "racing/bytes.h"
@@ -178,6 +179,47 @@ TEST(ResultsDownload, ErrorsGoToTheStatusLabelAndTheErrorLog) {
   d.link.reads = {FakeJvLink::Record(FinalHr()), FakeJvLink::Code(-503)};
   d.Run();
   EXPECT_EQ(d.Lines(kDay + ".jvHR"), std::vector<std::string>{FinalHr()});  // kept
+}
+
+TEST(ResultsDownload, NoResultsOutYetShowsInTheLabelButIsNoError) {
+  ResultsDay d;
+  d.link.rt_open_result = -1;
+  const ResultsDownloadOutcome outcome = d.Run(2, true);
+  EXPECT_EQ(outcome.open_result, -1);
+  EXPECT_EQ(d.view.Count(
+                Label("東京 3R:払戻データ取得エラー：" +
+                      Cp932ToUtf8Lossy(JvResultText("JVRTOpen", -1)))),
+            1);
+  EXPECT_TRUE(d.log.lines().empty());
+  EXPECT_FALSE(fs::exists(d.dir.path() / "ErrorLog.txt"));
+}
+
+// The automatic results timer's test: from the first slot's post time minus the interval and
+// 30 minutes (exclusive) up to 18:00 (inclusive), text comparisons of "hhnn".
+TEST(ResultsDownload, AutomaticResultsRunFromBeforeTheFirstPostUntilSix) {
+  ResultsDay d;
+  d.day->AutoRdataGetMinutes = 15;
+  struct Case {
+    const char* post;  // slot 0's post time
+    int hour, minute;
+    bool due;
+  } cases[] = {
+      {"1005", 9, 20, false},  // 10:05 - 45 minutes: not yet later
+      {"1005", 9, 21, true},
+      {"1005", 12, 0, true},
+      {"1005", 18, 0, true},    // "1800" is not later than "1800"
+      {"1005", 18, 1, false},
+      {"1005", 23, 59, false},
+      {"0010", 0, 5, true},     // "00-35": any time of day compares later
+      {"    ", 10, 0, true},    // no post time: the start text is empty
+  };
+  for (const Case& c : cases) {
+    std::string ra0(d.day->RawRA[0].view());
+    Put(ra0, ra::kPostTime, c.post);
+    d.day->RawRA[0].Assign(ra0);
+    EXPECT_EQ(AutomaticResultsDue(*d.day, {2015, 6, 7, c.hour, c.minute, 30}), c.due)
+        << c.post << " " << c.hour << ":" << c.minute;
+  }
 }
 
 }  // namespace

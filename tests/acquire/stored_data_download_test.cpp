@@ -240,7 +240,7 @@ TEST(StoredDataDownload, ReadErrorKeepsTheRecordsStoredBeforeIt) {
   EXPECT_EQ(d.Lines(kDay + "東京.jvSEr")[20], Se(2, 3));
 }
 
-TEST(StoredDataDownload, FilesOnDiskAfterAFileSwitchHoldEveryRecordSoFar) {
+TEST(StoredDataDownload, FilesOnDiskAfterAWrittenFileSwitchHoldEveryRecordSoFar) {
   Download d;
   d.link.read_count = 3;
   d.link.reads = {FakeJvLink::Record(Ra(2)), FakeJvLink::Record(Se(2, 1)),

@@ -235,6 +235,10 @@ TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
   const fs::path refusing = service_dir_.path() / "refusing";
   fs::create_directories(refusing);
   ASSERT_TRUE(WriteFileAtomic(refusing / "faults.txt", "JVInit -101\r\n"));
+  const fs::path in_maintenance = service_dir_.path() / "maintenance";
+  fs::create_directories(in_maintenance);
+  ASSERT_TRUE(WriteFileAtomic(in_maintenance / "faults.txt", "JVRTOpen -504\r\n"));
+  const std::string refused = Utf8(JvResultText("JVRTOpen", jv::kMaintenance));
 
   struct Case {
     std::vector<std::string> args;
@@ -255,11 +259,10 @@ TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
        kFridayEvening,
        "",
        "JVInitエラーが発生しました。：-101\n"},
-      // Before the first race's results are out: nothing to deliver.
-      {{"results", "--day", kSaturday},
+      {{"results", "--day", kSaturday, "--service", in_maintenance.string()},
        "2026-06-06 08:00",
        "払戻データ取得中\n",
-       first_race + ":払戻データ取得エラー：" + Utf8(JvResultText("JVRTOpen", jv::kNoData)) + "\n"},
+       first_race + ":払戻データ取得エラー：" + refused + "\n"},
       {{"results", "--day", "2026年06月08日"},
        kFridayEvening,
        "",
@@ -289,8 +292,20 @@ TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
   // The results download's error also went to the error log.
   const std::vector<std::string> log = Lines(app_.path() / "ErrorLog.txt");
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(Utf8(log.back()), "【エラー】08:00:00：" + first_race + ":払戻データ取得エラー：" +
-                                  Utf8(JvResultText("JVRTOpen", jv::kNoData)));
+  EXPECT_EQ(Utf8(log.back()), "【エラー】08:00:00：" + first_race + ":払戻データ取得エラー：" + refused);
+
+  // Before the first race's results are out there is nothing to deliver: shown, but no error.
+  test::CliRun early = Run({"results", "--day", kSaturday, "--service", service_.string(),
+                            "--clock", "2026-06-06 08:00"});
+  EXPECT_EQ(early.exit_code, 0) << early.err;
+  EXPECT_EQ(early.out, "払戻データ取得中\n" + first_race + ":払戻データ取得エラー：" +
+                           Utf8(JvResultText("JVRTOpen", jv::kNoData)) + "\n");
+  auto errors = [](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return Utf8(line).starts_with("【エラー】");
+    });
+  };
+  EXPECT_EQ(errors(Lines(app_.path() / "ErrorLog.txt")), errors(log));  // only start lines added
 
   // A read error stops the download: its message on standard error, the progress on output.
   ASSERT_TRUE(WriteFileAtomic(service_ / "faults.txt", "JVRead -502 5\r\n"));

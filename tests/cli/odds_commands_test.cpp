@@ -13,20 +13,16 @@
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
 #include "racing/records.h"
-#include "service_generator.h"
 #include "shell/atomic_file.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "support/simulated_saturday.h"
 
 namespace torvane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono;
-
-constexpr const char* kSaturday = "2026年06月06日";
-constexpr const char* kFridayEvening = "2026-06-05 20:00";
-constexpr const char* kMorning = "2026-06-06 09:40";
+using test::kMorning;
+using test::kSaturday;
+using test::ScheduledRace;
 
 std::string Utf8(std::string_view cp932) { return Cp932ToUtf8Lossy(cp932); }
 
@@ -34,80 +30,7 @@ std::vector<std::string> Lines(const fs::path& file) {
   return ReadLines(file).value_or(std::vector<std::string>{});
 }
 
-// A line of the service's schedule: race key and post time (hhnn).
-struct ScheduledRace {
-  std::string key;
-  std::string post;
-};
-
-class OddsCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim::SimOptions options;
-    options.from = sys_days{year{2026} / June / 6};
-    options.to = sys_days{year{2026} / June / 6};
-    options.seed = 1;
-    std::string error;
-    ASSERT_TRUE(sim::GenerateService(options, service_, &error)) << error;
-    test::CliRun download =
-        RunAt({"download", "--from", "2026/06/01 00:00:00"}, kFridayEvening);
-    ASSERT_EQ(download.exit_code, 0) << download.err;
-    for (const std::string& line : Lines(service_ / "realtime" / "schedule.txt")) {
-      if (TrimBlanks(line).empty() || line[0] == '#' || line.compare(0, 8, "20260606") != 0)
-        continue;
-      const std::vector<std::string> words = Words(line);
-      ASSERT_GE(words.size(), 3u) << line;
-      races_.push_back({words[0], words[2].substr(words[2].size() - 4)});
-    }
-    std::sort(races_.begin(), races_.end(),
-              [](const ScheduledRace& a, const ScheduledRace& b) { return a.key < b.key; });
-    ASSERT_GE(races_.size(), 2u);
-  }
-
-  static std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-      while (i < line.size() && line[i] == ' ') ++i;
-      const size_t start = i;
-      while (i < line.size() && line[i] != ' ') ++i;
-      if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-  }
-
-  test::CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--app-dir", app_.path().string()});
-    return test::RunCli(args);
-  }
-  // A command with the service folder and a clock standing still at `clock`.
-  test::CliRun RunAt(std::vector<std::string> args, const std::string& clock) {
-    args.insert(args.end(), {"--service", service_.string(), "--clock", clock, "--speed", "0"});
-    return Run(args);
-  }
-
-  // Line n of the Saturday's odds file of kind k (1-5); empty when the file has no such line.
-  std::string OddsLine(int k, size_t n) const {
-    const std::vector<std::string> lines =
-        Lines(app_.path() / "Data" / (std::string(kSaturday) + ".jvO" + std::to_string(k)));
-    return n < lines.size() ? lines[n] : std::string();
-  }
-  static std::string KeyOf(const std::string& record) {
-    return std::string(FieldAt(record, head::kRaceKey, head::kRaceKeyLen));
-  }
-  static std::string AnnouncedOf(const std::string& record) {
-    return std::string(FieldAt(record, odds::kAnnounced, odds::kAnnouncedLen));
-  }
-  // "<track><race>" as DLlabel shows it (UTF-8).
-  static std::string TrackAndRace(const std::string& key) {
-    return Utf8(TrackName2(key.substr(8, 2))) + Utf8(PadInt(key.substr(14, 2)));
-  }
-
-  test::TempDir app_;
-  test::TempDir service_dir_;
-  fs::path service_ = service_dir_.path() / "service";
-  std::vector<ScheduledRace> races_;  // the Saturday's races in key (race-list) order
-};
+using OddsCommandsTest = test::SimulatedSaturday;
 
 TEST_F(OddsCommandsTest, MorningBatchFillsFirstSnapshotsThenQuickOddsTheSecond) {
   test::CliRun batch = RunAt({"odds", "--day", kSaturday, "--races", "all"}, kMorning);

@@ -73,5 +73,18 @@ TEST(VirtualClockTest, RealSteadySourceStartsAtTheStartAndMovesForward) {
   for (int i = 0; i < 1000; ++i) ASSERT_GE(ToUnixSeconds(clock.Now()), first);
 }
 
+TEST(VirtualClockTest, SkipToMovesOnAtOnceNeverBackAndRunsOnFromThere) {
+  ManualSteady steady;
+  VirtualClock clock(kStart, 2, steady.Source());
+  steady.now += seconds(5);  // 10 virtual seconds
+  clock.SkipTo({2024, 6, 1, 9, 39, 0});  // behind the clock: ignored
+  EXPECT_EQ(clock.Now(), (JapanTime{2024, 6, 1, 9, 40, 10}));
+  clock.SkipTo({2024, 6, 1, 15, 5, 0});
+  EXPECT_EQ(clock.Now(), (JapanTime{2024, 6, 1, 15, 5, 0}));
+  steady.now += seconds(3);
+  EXPECT_EQ(clock.Now(), (JapanTime{2024, 6, 1, 15, 5, 6}));
+  EXPECT_EQ(clock.start(), kStart);  // the configured start is unchanged
+}
+
 }  // namespace
 }  // namespace torvane

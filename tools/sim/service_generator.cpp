@@ -107,6 +107,14 @@ DayService GenerateMeetingDay(const MeetingDay& meeting, uint64_t seed) {
       odds.insert(odds.end(), announcement.begin(), announcement.end());
     }
     out.files.push_back({"realtime/odds/" + key + ".txt", JoinLinesCrLf(odds)});
+    // The companion viewer's time series: per race and kind, every announcement in order.
+    for (int k = 0; k < 5; ++k) {
+      std::vector<std::string> series;
+      for (const auto& announcement : market.odds) series.push_back(announcement[k]);
+      out.files.push_back({"companion/" + key.substr(0, 8) + "/" + key.substr(8, 8) + ".jvO" +
+                               std::to_string(k + 1),
+                           JoinLinesCrLf(series)});
+    }
 
     out.schedule_lines.push_back(key + "  " + ScheduleTimeText(market.sales_start) + "  " +
                                  ClockText(market.post) + "  " + ClockText(market.results_out));
@@ -131,7 +139,7 @@ bool GenerateService(const SimOptions& options, const fs::path& folder, std::str
     if (error) *error = problem;
     return false;
   }
-  for (const char* sub : {"stored", "realtime/odds", "realtime/results", "video"}) {
+  for (const char* sub : {"stored", "realtime/odds", "realtime/results", "video", "companion"}) {
     std::error_code ec;
     fs::create_directories(folder / sub, ec);
     if (ec) {
@@ -145,6 +153,14 @@ bool GenerateService(const SimOptions& options, const fs::path& folder, std::str
   for (const MeetingDay& meeting : MeetingDays(options.from, options.to, options.seed)) {
     const DayService day = GenerateMeetingDay(meeting, options.seed);
     for (const ServiceFile& file : day.files) {
+      if (options.stored_only && !file.path.starts_with("stored/")) continue;
+      std::error_code ec;
+      fs::create_directories((folder / file.path).parent_path(), ec);
+      if (ec) {
+        if (error) *error = "cannot create " + (folder / file.path).parent_path().string() + ": " +
+                            ec.message();
+        return false;
+      }
       if (!WriteFileAtomic(folder / file.path, file.bytes, error)) return false;
       if (files_written) ++*files_written;
     }

@@ -5,7 +5,8 @@
 // card (category 2) the day before at 17:00 and the results (RA/SE category 7, HR category 2)
 // the day after at 09:00, as stored "RACE" files; per race the odds of every bet type announced
 // from sales start to post, the final results out about ten minutes after post, a line of the
-// schedule and, for some races, a video. The same dates and seed always give the same bytes.
+// schedule and, for some races, a video; and the companion viewer's odds time series of every
+// race and kind (companion/yyyymmdd/vvkkddrr.jvO1 ... .jvO5, every announcement in order). The same dates and seed always give the same bytes.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,7 @@ struct SimOptions {
   std::chrono::sys_days from;
   std::chrono::sys_days to;
   uint64_t seed = 1;
+  bool stored_only = false;  // only stored/ (the "RACE" files): benchmarks of the import
 };
 
 // Empty when the options are usable (dates 1986-2099, from not after to, at most 366 days);

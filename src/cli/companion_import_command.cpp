@@ -1,0 +1,64 @@
+// `companion-import`: "時系列ｵｯｽﾞより取得" on a loaded day, optionally after choosing the companion
+// folder as "時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定" does; the information box printed, then the day reloaded.
+#include <memory>
+#include <string>
+
+#include "auxiliary/companion_odds_import.h"
+#include "cli/command_support.h"
+#include "cli/file_commands.h"
+#include "racing/cp932.h"
+#include "shell/settings_keys.h"
+
+namespace torvane::cli {
+
+void RegisterCompanionImportCommand(CLI::App& app) {
+  struct Options {
+    std::string day;
+    std::string folder;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "companion-import",
+      "take both odds snapshots of every race of a day from the companion viewer's files");
+  command->add_option("--day", options->day, "day entry, e.g. 2026年06月06日")->required();
+  command->add_option("--folder", options->folder,
+                      "choose (and store) the companion data folder first");
+  command->fallthrough();
+  command->callback([&app, options] {
+    RunCommand([&] {
+      const std::filesystem::path app_dir = AppDirOf(app);
+      SystemClock clock;
+      DaySession session(app_dir, clock);
+      if (!options->folder.empty()) {
+        const std::optional<std::string> folder = Utf8ToCp932(options->folder);
+        if (!folder)
+          throw CliError{Utf8ToCp932Lossy("フォルダ名に使えない文字があります：" + options->folder)};
+        std::string error;
+        if (!Write(session.settings(), kDirJikeiretu, *folder, &error))
+          throw CliError{Utf8ToCp932Lossy(error)};
+      }
+      session.Load(options->day);
+
+      CompanionImportRequest request;
+      request.day = &session.day();
+      request.day_entry = session.day_entry();
+      request.app_dir = app_dir;
+      request.data_dir = session.data_dir();
+      request.folder_setting = Read(session.settings(), kDirJikeiretu);
+      const CompanionImportOutcome outcome = ImportCompanionOdds(request);
+      if (outcome.status != CompanionImportStatus::Imported) throw CliError{outcome.message};
+      std::string message = outcome.message;
+      for (size_t at; (at = message.find("\r\n")) != std::string::npos;)
+        message.replace(at, 2, "\n");
+      PrintUtf8Line(stdout, message);
+      std::string failure;
+      for (const std::string& error : outcome.file_errors)
+        failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
+      if (!failure.empty()) throw CliError{failure};
+      // The reload that shows the new snapshots.
+      session.Load(options->day);
+    });
+  });
+}
+
+}  // namespace torvane::cli
