@@ -4,7 +4,7 @@
 // program's clock until a given time, each fetch logged with the clock's time.
 //
 // On a virtual clock the run does not sleep: the clock is moved on to each tick, and runs at its
-// speed while the work of a tick is done. On the system clock it waits in real time.
+// speed while the work of a tick is done. On the system clock it sleeps until each tick is due.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -203,8 +203,9 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
       virtual_clock->SkipTo(t);
       return;
     }
-    while (ToUnixSeconds(clock.Now()) < ToUnixSeconds(t))
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Slept on the steady clock: a system clock set back meanwhile delays no tick.
+    const std::int64_t seconds = ToUnixSeconds(t) - ToUnixSeconds(clock.Now());
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
   });
   log.Line(std::string(CP932("ｵｯｽﾞ自動取得 終了: ")) + AcquiredSummary(session.day()));
   if (log.errors() > 0)
