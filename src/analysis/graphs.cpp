@@ -187,7 +187,10 @@ void FillVoteShareChart(RaceModel& model, const RaceContext& ctx, int r) {
 void RunGraphsStep(RaceModel& model, const RaceContext& ctx) {
   for (const SeriesInfo& info : AllSeries()) Cleared(model, info);
   const int n = ctx.Horses();
-  if (n < 5) return;
+  if (n < 5) {
+    ClearPopularityChange(model);
+    return;
+  }
 
   const RaceSlot& race = ctx.race();
   const RaceAnalysis& a = ctx.analysis();

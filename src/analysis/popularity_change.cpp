@@ -71,6 +71,16 @@ double HonmeiIndex(const ChangeDistribution& d, int horses) {
   return index < 0 ? 0.0 : index;
 }
 
+void ClearPopularityChange(RaceModel& model) {
+  for (const char* name : {"HendoTanCount", "HendoFukuCount"})
+    for (std::string& text : model.Family(name, kCountEntries)) text.clear();
+  ClearedBlock(model, "HendoTanUma", "HendoTanDown", "HendoTanRight");
+  ClearedBlock(model, "HendoFukuUma", "HendoFukuDown", "HendoFukuRight");
+  ClearedBlock(model, "HendoUmarenKumi", "HendoUmarenDown", "HendoUmarenRight");
+  ClearedBlock(model, "HendoWideKumi", "HendoWideDown", "HendoWideRight");
+  model.Label("Label2291").clear();
+}
+
 ChangeDistribution FillPopularityChange(RaceModel& model, const RaceContext& ctx) {
   const RaceSlot& race = ctx.race();
   const RaceAnalysis& a = ctx.analysis();

@@ -20,6 +20,10 @@ struct ChangeDistribution {
 // distribution it shows, for the distribution chart.
 ChangeDistribution FillPopularityChange(RaceModel& model, const RaceContext& ctx);
 
+// Empties the whole tab (a race too small for the graphs step shows no analysis there rather
+// than the previous race's).
+void ClearPopularityChange(RaceModel& model);
+
 // 本命指数: (place changes 0 and 1) / registered horses × 100 − 1, never below 0.
 double HonmeiIndex(const ChangeDistribution& d, int horses);
 

@@ -93,6 +93,13 @@ TEST(GraphsStep, FourRegisteredHorsesLeaveEveryChartEmpty) {
     EXPECT_FALSE(race.Series(name).title.empty());
   }
   EXPECT_EQ(race.model.buttons.vote_snapshot, 1) << "the vote-share button is not pressed";
+  // The popularity-change tab does not keep the five-horse race's figures either.
+  for (const char* name : {"HendoTanCount", "HendoFukuCount", "HendoTanUma", "HendoTanRight",
+                           "HendoUmarenKumi", "HendoWideDown"}) {
+    SCOPED_TRACE(name);
+    for (const std::string& text : race.Family(name)) EXPECT_EQ(text, "");
+  }
+  EXPECT_EQ(race.model.LabelText("Label2291"), "");
 }
 
 TEST(GraphsStep, OnlyTheFirstSnapshotDrawsNoSecondSnapshotSeries) {
