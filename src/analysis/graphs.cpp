@@ -188,7 +188,9 @@ void RunGraphsStep(RaceModel& model, const RaceContext& ctx) {
   for (const SeriesInfo& info : AllSeries()) Cleared(model, info);
   const int n = ctx.Horses();
   if (n < 5) {
+    // Nothing of the previous race stays on the graphs' labels.
     ClearPopularityChange(model);
+    for (int i = 0; i < 7; ++i) model.Label("Label" + std::to_string(845 + i)).clear();
     return;
   }
 

@@ -93,13 +93,15 @@ TEST(GraphsStep, FourRegisteredHorsesLeaveEveryChartEmpty) {
     EXPECT_FALSE(race.Series(name).title.empty());
   }
   EXPECT_EQ(race.model.buttons.vote_snapshot, 1) << "the vote-share button is not pressed";
-  // The popularity-change tab does not keep the five-horse race's figures either.
+  // The popularity-change tab and the top-20 composition counts do not keep the five-horse
+  // race's figures either.
   for (const char* name : {"HendoTanCount", "HendoFukuCount", "HendoTanUma", "HendoTanRight",
                            "HendoUmarenKumi", "HendoWideDown"}) {
     SCOPED_TRACE(name);
     for (const std::string& text : race.Family(name)) EXPECT_EQ(text, "");
   }
   EXPECT_EQ(race.model.LabelText("Label2291"), "");
+  for (int i = 845; i <= 851; ++i) EXPECT_EQ(race.model.LabelText("Label" + std::to_string(i)), "");
 }
 
 TEST(GraphsStep, OnlyTheFirstSnapshotDrawsNoSecondSnapshotSeries) {

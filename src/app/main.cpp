@@ -1,0 +1,84 @@
+// torvane: the desktop application.
+//
+//   torvane [--app-dir DIR] [--day E --race I [--tab "グラフ/得票率グラフ"] --screenshot FILE.png]
+//
+// With --screenshot the window loads day E, selects race-list position I, shows the tab of the
+// caption path, saves a picture of itself and exits (works with QT_QPA_PLATFORM=offscreen).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFont>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/race_day_controller.h"
+#include "shell/app_dir.h"
+#include "shell/registry.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The tables' "ＭＳ ゴシック" is a Windows face: the fixed-pitch Japanese Gothic faces Debian ships
+// stand in for it.
+void SubstituteTableFont() {
+  const QStringList faces = {"IPAGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP"};
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), faces);
+  QFont::insertSubstitutions("MS Gothic", faces);
+}
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("torvane");
+  SubstituteTableFont();
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Torvane２ for JRA-VAN Data Lab.");
+  parser.addHelpOption();
+  const QCommandLineOption app_dir_option("app-dir", "application folder", "DIR");
+  const QCommandLineOption day_option("day", "day entry to load, e.g. 2026年06月06日", "E");
+  const QCommandLineOption race_option("race", "race-list position to select, from 0", "I");
+  const QCommandLineOption tab_option("tab", "analysis page, captions joined by /", "PATH");
+  const QCommandLineOption screenshot_option("screenshot", "save a picture and exit", "FILE");
+  parser.addOptions({app_dir_option, day_option, race_option, tab_option, screenshot_option});
+  parser.process(app);
+
+  std::optional<std::filesystem::path> cli_app_dir;
+  if (parser.isSet(app_dir_option))
+    cli_app_dir = std::filesystem::path(parser.value(app_dir_option).toStdString());
+  const std::filesystem::path app_dir = torvane::ResolveAppDir(cli_app_dir);
+  static const torvane::SystemClock clock;
+  torvane::NoRegistry registry;
+  torvane::app::RaceDayController controller(torvane::StartUp(app_dir, clock, registry), clock);
+  torvane::app::MainWindow window(controller);
+  window.show();
+
+  if (parser.isSet(day_option)) {
+    if (!window.LoadDay(torvane::app::ToCp932(parser.value(day_option))))
+      return Fail("cannot load " + parser.value(day_option));
+    if (parser.isSet(race_option)) {
+      bool ok = false;
+      const int race = parser.value(race_option).toInt(&ok);
+      if (!ok || race < 0 || race >= static_cast<int>(controller.race_list().size()))
+        return Fail("no race at position " + parser.value(race_option));
+      window.SelectRace(race);
+    }
+  }
+  if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
+    return Fail("no page " + parser.value(tab_option));
+  if (parser.isSet(screenshot_option)) {
+    QApplication::processEvents();
+    const QString file = parser.value(screenshot_option);
+    if (!window.grab().save(file)) return Fail("cannot write " + file);
+    return 0;
+  }
+  return QApplication::exec();
+}

@@ -1,0 +1,442 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/pages/pages.h"
+#include "app/qt_text.h"
+#include "shell/settings_keys.h"
+#include "views/grid_layouts.h"
+
+namespace torvane::app {
+namespace {
+
+QFont FixedFont(int px = 13) {
+  QFont font(FromCp932(TableFontFace()));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(px);
+  return font;
+}
+
+// The please-wait window of a day load: its bar steps once per race.
+class PleaseWait final : public LoadProgress {
+ public:
+  explicit PleaseWait(QWidget* parent)
+      : dialog_(Tr("ﾃﾞｰﾀ読込み中です。しばらくお待ちください。"), QString(), 0, 36, parent) {
+    dialog_.setWindowTitle(Tr("お待ちください"));
+    dialog_.setCancelButton(nullptr);
+    dialog_.setWindowModality(Qt::WindowModal);
+    dialog_.setMinimumDuration(300);
+  }
+  void Begin(int maximum) override { dialog_.setMaximum(maximum); }
+  void Step(int n, std::string_view label) override {
+    dialog_.setLabelText(FromCp932(label));
+    dialog_.setValue(n);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void End() override { dialog_.reset(); }
+
+ private:
+  QProgressDialog dialog_;
+};
+
+QLabel* HeaderLabel(QWidget* parent, int min_width = 0) {
+  auto* label = new QLabel(parent);
+  label->setFont(FixedFont(14));
+  if (min_width > 0) label->setMinimumWidth(min_width);
+  return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(RaceDayController& controller, QWidget* parent)
+    : QMainWindow(parent), controller_(controller) {
+  setWindowTitle(Tr("Torvane２ for JRA-VAN Data Lab."));
+  BuildMenus();
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(BuildToolbar());
+  auto* body = new QHBoxLayout;
+  body->addWidget(BuildListPanel());
+  auto* right = new QVBoxLayout;
+  right->addWidget(BuildStatusPanel());
+  pages_ = BuildPages();
+  right->addWidget(pages_, 1);
+  body->addLayout(right, 1);
+  layout->addLayout(body, 1);
+  setCentralWidget(central);
+  statusBar()->showMessage(QString());
+
+  connect(&controller_, &RaceDayController::modelChanged, this, &MainWindow::Refresh);
+  RefillDayList();
+  Refresh();
+  RestorePlacement();
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(Tr("ﾌｧｲﾙ(&F)"));
+  file->addAction(Tr("時系列ｵｯｽﾞより取得(&T)"), this,
+                  [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞより取得")); });
+  file->addAction(Tr("クリップボードへコピー(&C)"), this,
+                  [this] { NotYetAvailable(Tr("クリップボードへコピー")); });
+  QAction* print = file->addAction(Tr("印刷(&P)..."), this, [this] { NotYetAvailable(Tr("印刷")); });
+  print->setStatusTip(Tr("ﾌｧｲﾙを印刷します"));
+  QAction* setup = file->addAction(Tr("ﾌﾟﾘﾝﾀの設定(&R)..."), this,
+                                   [this] { NotYetAvailable(Tr("ﾌﾟﾘﾝﾀの設定")); });
+  setup->setStatusTip(Tr("ﾌﾟﾘﾝﾀの設定を変更します"));
+  file->addSeparator();
+  QAction* exit = file->addAction(Tr("終了(&X)"), this, &QWidget::close);
+  exit->setStatusTip(Tr("このｱﾌﾟﾘｹｰｼｮﾝを終了します"));
+
+  QMenu* options = menuBar()->addMenu(Tr("ｵﾌﾟｼｮﾝ(&O)"));
+  options->addAction(Tr("ﾃﾞｰﾀ取得時刻設定"), this,
+                     [this] { NotYetAvailable(Tr("ﾃﾞｰﾀ取得時刻設定")); });
+  close_list_action_ = options->addAction(Tr("読込後、ﾃﾞｰﾀﾘｽﾄを消す"));
+  close_list_action_->setCheckable(true);
+  close_list_action_->setChecked(controller_.startup().close_list_after_load);
+  close_list_action_->setStatusTip(Tr("分析用ﾃﾞｰﾀ読込後、ﾃﾞｰﾀﾘｽﾄを消します"));
+  connect(close_list_action_, &QAction::toggled, this, [this](bool checked) {
+    std::string error;
+    if (!Write(controller_.startup().settings, kDatalistClose, checked, &error))
+      ShowMessage(QString::fromStdString(error));
+  });
+
+  QMenu* folders = menuBar()->addMenu(Tr("ﾌｫﾙﾀﾞ指定(&S)"));
+  folders->addAction(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定(&J)"), this,
+                     [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
+
+  QMenu* help = menuBar()->addMenu(Tr("ﾍﾙﾌﾟ(&H)"));
+  help->addAction(Tr("目次(&C)"), this, [this] { NotYetAvailable(Tr("ﾍﾙﾌﾟ")); });
+  help->addAction(Tr("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, [this] {
+    QMessageBox::about(this, Tr("ﾊﾞｰｼﾞｮﾝ情報"),
+                       Tr("Torvane２ for JRA-VAN Data Lab.\nVersion.1.32"));
+  });
+}
+
+QWidget* MainWindow::BuildToolbar() {
+  auto* bar = new QWidget(this);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* commands = new QHBoxLayout;
+  auto add_button = [&](const char* caption, const char* hint, auto slot) {
+    auto* button = new QPushButton(Tr(caption), bar);
+    if (hint) button->setStatusTip(Tr(hint));
+    connect(button, &QPushButton::clicked, this, slot);
+    commands->addWidget(button);
+    return button;
+  };
+  add_button("終了", "ソフトを終了します", [this] { close(); });
+  add_button("ﾍﾙﾌﾟ", "ﾍﾙﾌﾟの目次を表示します", [this] { NotYetAvailable(Tr("ﾍﾙﾌﾟ")); });
+  add_button("ﾊﾞｰｼﾞｮﾝ情報", nullptr, [this] {
+    QMessageBox::about(this, Tr("ﾊﾞｰｼﾞｮﾝ情報"),
+                       Tr("Torvane２ for JRA-VAN Data Lab.\nVersion.1.32"));
+  });
+  add_button("JVデータ取得", nullptr, [this] { NotYetAvailable(Tr("JVデータ取得")); });
+  add_button("ｵｯｽﾞ手動取得", nullptr, [this] { NotYetAvailable(Tr("ｵｯｽﾞ手動取得")); });
+  add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { NotYetAvailable(Tr("Myｼｸﾞﾅﾙ馬")); });
+  auto* automatic = new QCheckBox(Tr("ｵｯｽﾞ自動取得"), bar);
+  connect(automatic, &QCheckBox::clicked, this, [this, automatic] {
+    automatic->setChecked(false);
+    NotYetAvailable(Tr("ｵｯｽﾞ自動取得"));
+  });
+  commands->addWidget(automatic);
+  layout->addLayout(commands);
+
+  // The race header on the pale information colour.
+  auto* header = new QFrame(bar);
+  header->setFrameShape(QFrame::StyledPanel);
+  header->setAutoFillBackground(true);
+  QPalette p = header->palette();
+  p.setColor(QPalette::Window, ToQColor(Color::InfoBackground()));
+  header->setPalette(p);
+  auto* grid = new QGridLayout(header);
+  grid->setContentsMargins(4, 2, 4, 2);
+  struct Place {
+    const char* name;
+    int row, col, span, width;
+    Tint tint;
+  };
+  const Place places[] = {
+      {"Label3D115", 0, 0, 1, 70, Tint::Background}, {"Label3D1", 0, 1, 1, 40, Tint::Background},
+      {"Label3D2", 0, 2, 1, 30, Tint::Background},   {"Label3D3", 0, 3, 2, 220, Tint::Background},
+      {"StaticText8", 0, 5, 1, 90, Tint::Background}, {"Label3D4", 1, 0, 4, 300, Tint::Background},
+      {"Label3D5", 1, 4, 1, 50, Tint::Background},   {"Label3D6", 1, 5, 1, 90, Tint::Background},
+      {"Label3D7", 2, 0, 1, 40, Tint::Background},   {"Label3D8", 2, 1, 1, 60, Tint::Background},
+      {"Label3D9", 2, 2, 2, 110, Tint::Background},  {"Label3D10", 2, 4, 1, 130, Tint::Text},
+      {"Label3D110", 2, 5, 1, 40, Tint::Background},
+  };
+  for (const Place& place : places) {
+    QLabel* label = HeaderLabel(header, place.width);
+    grid->addWidget(label, place.row, place.col, 1, place.span);
+    binder_.Label(label, place.name, place.tint);
+  }
+  layout->addWidget(header, 1);
+  return bar;
+}
+
+QWidget* MainWindow::BuildListPanel() {
+  list_panel_ = new QWidget(this);
+  auto* layout = new QVBoxLayout(list_panel_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  day_list_ = new QComboBox(list_panel_);
+  day_list_->setFont(FixedFont());
+  race_list_ = new QListWidget(list_panel_);
+  race_list_->setFont(FixedFont());
+  race_list_->setMinimumWidth(170);
+  download_label_ = new QLabel(list_panel_);
+  download_label_->setWordWrap(true);
+  layout->addWidget(day_list_);
+  layout->addWidget(race_list_, 1);
+  layout->addWidget(download_label_);
+  list_panel_->setMaximumWidth(200);
+
+  connect(day_list_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0) LoadDay(ToCp932(day_list_->itemText(index)));
+  });
+  connect(race_list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!refilling_ && row >= 0 && row != controller_.current_race()) SelectRace(row);
+  });
+  return list_panel_;
+}
+
+QWidget* MainWindow::BuildStatusPanel() {
+  auto* panel = new QWidget(this);
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* f_button = new QPushButton(Tr("F"), panel);
+  f_button->setFixedWidth(28);
+  connect(f_button, &QPushButton::clicked, this,
+          [this] { list_panel_->setVisible(!list_panel_->isVisible()); });
+  layout->addWidget(f_button);
+
+  // Odds acquisition times: "[1回目]" and "[2回目]" rows of the five odds kinds.
+  auto* times = new QGroupBox(Tr("ｵｯｽﾞ取得時刻"), panel);
+  auto* grid = new QGridLayout(times);
+  grid->setContentsMargins(4, 2, 4, 2);
+  const char* kinds[] = {"単複枠：", "馬連　：", "ワイド：", "馬単　：", "三連複："};
+  for (int k = 0; k < 5; ++k) {
+    auto* caption = new QLabel(Tr(kinds[k]), times);
+    caption->setFont(FixedFont(12));
+    grid->addWidget(caption, 0, 1 + 2 * k);
+  }
+  for (int s = 1; s <= 2; ++s) {
+    grid->addWidget(new QLabel(s == 1 ? Tr("[1回目]") : Tr("[2回目]"), times), s, 0);
+    for (int k = 0; k < 5; ++k) {
+      auto* label = new QLabel(times);
+      label->setFont(FixedFont(12));
+      label->setMinimumWidth(44);
+      grid->addWidget(label, s, 1 + 2 * k);
+      binder_.FamilyEntry(label, s == 1 ? "OzTime1" : "OzTime2", k, Tint::Text);
+    }
+  }
+  layout->addWidget(times);
+
+  // UpDown1: the previous and next race.
+  previous_race_ = new QToolButton(panel);
+  previous_race_->setArrowType(Qt::LeftArrow);
+  previous_race_->setObjectName("UpDown1Previous");
+  next_race_ = new QToolButton(panel);
+  next_race_->setArrowType(Qt::RightArrow);
+  next_race_->setObjectName("UpDown1Next");
+  auto step = [this](int delta) {
+    const int count = static_cast<int>(controller_.race_list().size());
+    if (count < 2) return;
+    const int target = std::clamp(controller_.current_race() + delta, 0, count - 1);
+    if (target != controller_.current_race()) SelectRace(target);
+  };
+  connect(previous_race_, &QToolButton::clicked, this, [step] { step(-1); });
+  connect(next_race_, &QToolButton::clicked, this, [step] { step(+1); });
+  layout->addWidget(previous_race_);
+  layout->addWidget(next_race_);
+
+  auto* quick = new QPushButton(Tr("速報ｵｯｽﾞ"), panel);
+  connect(quick, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("速報ｵｯｽﾞ")); });
+  auto* video = new QPushButton(Tr("JRA-RV"), panel);
+  video->setStatusTip(Tr("JRAレーシングビュアーを起動します"));
+  connect(video, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("JRA-RV")); });
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(quick);
+  buttons->addWidget(video);
+  layout->addLayout(buttons);
+
+  // Signal groups.
+  auto signal_group = [&](const char* title,
+                          std::initializer_list<std::pair<const char*, const char*>> rows) {
+    auto* group = new QGroupBox(Tr(title), panel);
+    auto* form = new QGridLayout(group);
+    form->setContentsMargins(4, 2, 4, 2);
+    int row = 0;
+    for (const auto& [caption, name] : rows) {
+      form->addWidget(new QLabel(Tr(caption), group), row, 0);
+      auto* value = new QLabel(group);
+      value->setFont(FixedFont(12));
+      value->setMinimumWidth(60);
+      form->addWidget(value, row++, 1);
+      binder_.Label(value, name);
+    }
+    layout->addWidget(group);
+  };
+  signal_group("上位馬占有ｼｸﾞﾅﾙ", {{"２頭", "StaticText14"},
+                                   {"３頭", "StaticText15"},
+                                   {"得票70%", "StaticText16"}});
+  signal_group("信頼度ｼｸﾞﾅﾙ", {{"単勝", "StaticText19"}, {"連勝", "StaticText20"}});
+
+  auto* results = new QGroupBox(Tr("結果情報"), panel);
+  auto* results_layout = new QVBoxLayout(results);
+  auto* show = new QPushButton(Tr("表示"), results);
+  show->setStatusTip(Tr("レース結果の簡易表示窓を出します。"));
+  connect(show, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("結果情報 表示")); });
+  auto* get = new QPushButton(Tr("取得"), results);
+  get->setStatusTip(Tr("レース結果の簡易表示窓を出します。"));
+  connect(get, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("結果情報 取得")); });
+  results_layout->addWidget(show);
+  results_layout->addWidget(get);
+  layout->addWidget(results);
+  layout->addStretch(1);
+  return panel;
+}
+
+QTabWidget* MainWindow::BuildPages() {
+  auto* tabs = new QTabWidget(this);
+  PageContext& page = page_context_;
+  tabs->addTab(BuildBetsPage(page), Tr("買い目"));
+  tabs->addTab(BuildCardPage(page), Tr("出馬表"));
+  tabs->addTab(BuildWinPlaceStudyPage(page), Tr("単複検討表"));
+  tabs->addTab(BuildPopularityPage(page), Tr("人気分析"));
+  tabs->addTab(BuildGraphsPage(page), Tr("グラフ"));
+  tabs->addTab(BuildVoteSharePage(page), Tr("得票率"));
+  tabs->addTab(BuildTrioSimulationPage(page), Tr("三連複sim"));
+  tabs->addTab(BuildOddsTablesPage(page), Tr("オッズ表"));
+  tabs->addTab(BuildResultsPage(page), Tr("成績結果"));
+  return tabs;
+}
+
+void MainWindow::RefillDayList() {
+  refilling_ = true;
+  day_list_->clear();
+  for (const std::string& entry : controller_.DayEntries()) day_list_->addItem(FromCp932(entry));
+  day_list_->setCurrentIndex(-1);
+  refilling_ = false;
+}
+
+QStringList MainWindow::DayListEntries() const {
+  QStringList entries;
+  for (int i = 0; i < day_list_->count(); ++i) entries << day_list_->itemText(i);
+  return entries;
+}
+
+bool MainWindow::LoadDay(const std::string& day_entry) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setEnabled(false);
+  PleaseWait wait(this);
+  const DayLoadResult r = controller_.LoadDay(day_entry, &wait);
+  setEnabled(true);
+  QApplication::restoreOverrideCursor();
+
+  refilling_ = true;
+  race_list_->clear();
+  for (const std::string& entry : controller_.race_list()) race_list_->addItem(FromCp932(entry));
+  refilling_ = false;
+  const int index = day_list_->findText(FromCp932(day_entry));
+  if (index >= 0) day_list_->setCurrentIndex(index);
+  if (r.outcome != LoadOutcome::Loaded) {
+    ShowMessage(FromCp932(r.message));
+    return false;
+  }
+  if (!r.write_error.empty()) ShowMessage(QString::fromStdString(r.write_error));
+  const int count = race_list_->count();
+  if (count > 0) SelectRace(std::clamp(r.selected_index, 0, count - 1));
+  return true;
+}
+
+void MainWindow::SelectRace(int position) {
+  controller_.SelectRace(position);
+  refilling_ = true;
+  race_list_->setCurrentRow(controller_.current_race());
+  refilling_ = false;
+  if (close_list_action_->isChecked()) list_panel_->hide();
+}
+
+bool MainWindow::ShowTab(const QString& path) {
+  // A caption may hold "/" itself ("馬連/枠連ｵｯｽﾞ比較1"): pieces are joined until a tab matches.
+  QTabWidget* tabs = pages_;
+  const QStringList pieces = path.split('/', Qt::SkipEmptyParts);
+  int next = 0;
+  while (next < pieces.size()) {
+    if (!tabs) return false;
+    int found = -1;
+    int used = 0;
+    for (int n = 1; next + n <= pieces.size() && found < 0; ++n) {
+      const QString caption = pieces.mid(next, n).join('/');
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).remove('&') == caption) {
+          found = i;
+          used = n;
+        }
+    }
+    if (found < 0) return false;
+    tabs->setCurrentIndex(found);
+    next += used;
+    if (next == pieces.size()) break;
+    QWidget* page = tabs->widget(found);
+    auto* inner = qobject_cast<QTabWidget*>(page);
+    tabs = inner ? inner : page->findChild<QTabWidget*>();
+  }
+  return true;
+}
+
+void MainWindow::Refresh() {
+  binder_.Refresh(controller_.model(), controller_.Context());
+  pages_->setVisible(controller_.model().pages_visible);
+}
+
+void MainWindow::NotYetAvailable(const QString& command) {
+  ShowMessage(Tr("「%1」はこの版ではまだ使えません。").arg(command));
+}
+
+void MainWindow::ShowMessage(const QString& text) {
+  QApplication::beep();
+  QMessageBox::information(this, windowTitle(), text);
+}
+
+void MainWindow::RestorePlacement() {
+  const SettingsFile& settings = controller_.startup().settings;
+  const int width = Read(settings, kLocateWidth);
+  const int height = Read(settings, kLocateHeight);
+  resize(std::max(width, 640), std::max(height, 480));
+  const QPoint at(Read(settings, kLocateLeft), Read(settings, kLocateTop));
+  if (const QScreen* screen = QApplication::screenAt(at)) {
+    if (screen->availableGeometry().contains(at)) move(at);
+  }
+}
+
+void MainWindow::SavePlacement() {
+  SettingsFile& settings = controller_.startup().settings;
+  Write(settings, kLocateTop, y());
+  Write(settings, kLocateLeft, x());
+  Write(settings, kLocateWidth, width());
+  Write(settings, kLocateHeight, height());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  SavePlacement();
+  event->accept();
+}
+
+}  // namespace torvane::app

@@ -1,0 +1,68 @@
+// The main window "Torvane２ for JRA-VAN Data Lab.": toolbar with the race header, the list panel
+// (day list, race list, download label), the status panel (acquisition times, arrows, signal and
+// results groups), the analysis pages and the status bar. It loads days and selects races
+// through the controller and refreshes every bound widget when the model changes.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QToolButton>
+#include <string>
+
+#include "app/model_binder.h"
+#include "app/pages/pages.h"
+#include "app/race_day_controller.h"
+
+namespace torvane::app {
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(RaceDayController& controller, QWidget* parent = nullptr);
+
+  // Loads a day entry (CP932) as choosing it in the day list does; false when the load stopped
+  // (its message was shown).
+  bool LoadDay(const std::string& day_entry);
+  // Selects race-list position i as a click on the race list does.
+  void SelectRace(int position);
+  // Shows the analysis page of a caption path ("グラフ/得票率グラフ"); false when there is none.
+  bool ShowTab(const QString& path);
+  // The day list's entries as shown.
+  QStringList DayListEntries() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* BuildToolbar();
+  QWidget* BuildListPanel();
+  QWidget* BuildStatusPanel();
+  QTabWidget* BuildPages();
+  void BuildMenus();
+  void RefillDayList();
+  void Refresh();
+  void NotYetAvailable(const QString& command);
+  void ShowMessage(const QString& text);
+  void RestorePlacement();
+  void SavePlacement();
+
+  RaceDayController& controller_;
+  ModelBinder binder_;
+  // What the pages hold on to for the window's lifetime (their buttons call through it).
+  PageContext page_context_{controller_, binder_};
+  QComboBox* day_list_ = nullptr;     // DateCombo
+  QListWidget* race_list_ = nullptr;  // DatList
+  QLabel* download_label_ = nullptr;  // DLlabel
+  QWidget* list_panel_ = nullptr;     // Panel5
+  QTabWidget* pages_ = nullptr;       // PageControl1
+  QToolButton* previous_race_ = nullptr;  // UpDown1
+  QToolButton* next_race_ = nullptr;
+  QAction* close_list_action_ = nullptr;  // N5
+  bool refilling_ = false;
+};
+
+}  // namespace torvane::app

@@ -1,0 +1,102 @@
+#include "app/race_day_controller.h"
+
+#include "analysis/day_list.h"
+#include "shell/app_dir.h"
+#include "shell/settings_keys.h"
+#include "views/grid_layouts.h"
+
+namespace torvane::app {
+
+RaceDayController::RaceDayController(StartupState startup, const Clock& clock, QObject* parent)
+    : QObject(parent), startup_(std::move(startup)), clock_(clock), day_(NewDayData()) {
+  InitGrids(model_);
+}
+
+RaceDayController::~RaceDayController() = default;
+
+std::vector<std::string> RaceDayController::DayEntries() const {
+  return ListDays(DataDir(startup_.app_dir));
+}
+
+PipelineSettings RaceDayController::Settings() const {
+  PipelineSettings p;
+  p.srf_target_payout = Read(startup_.settings, kSRFsimMokuhyoHai);
+  p.srf_ticket_count = Read(startup_.settings, kSRFsimKaitensu);
+  p.current_year = clock_.Now().year;
+  p.signal_horses = &startup_.signal_horses;
+  return p;
+}
+
+DayLoadResult RaceDayController::LoadDay(const std::string& day_entry, LoadProgress* progress) {
+  LoadSettings settings;
+  settings.times.first_hhmm = Read(startup_.settings, kTimeFirst);
+  settings.times.second_minutes = Read(startup_.settings, kTimeSecond);
+  settings.auto_rdata_get_minutes = Read(startup_.settings, kTimeAutoRdataGet);
+  // The analysis pages are hidden until the load's race selection.
+  pipeline_.reset();
+  model_ = RaceModel{};
+  InitGrids(model_);
+  current_race_ = -1;
+  day_entry_.clear();
+  race_list_.clear();
+  DayLoadResult r = torvane::LoadDay(*day_, deriver_, DataDir(startup_.app_dir), day_entry,
+                                     settings, FormatDayEntry(clock_.Now()), progress);
+  if (r.outcome == LoadOutcome::Loaded) {
+    day_entry_ = day_entry;
+    race_list_ = r.race_list;
+    pipeline_ = std::make_unique<RacePipeline>(*day_, model_, Settings());
+  }
+  emit modelChanged();
+  return r;
+}
+
+void RaceDayController::SelectRace(int position) {
+  if (!pipeline_ || position < 0 || position >= static_cast<int>(race_list_.size())) return;
+  pipeline_->SelectRace(position, static_cast<int>(race_list_.size()));
+  current_race_ = position;
+  day_->LastRaceIndex = position;  // the next load selects this position again
+  emit modelChanged();
+}
+
+RaceContext RaceDayController::Context() const {
+  if (pipeline_ && current_race_ >= 0) return pipeline_->Context();
+  return RaceContext{*day_, 0, &startup_.signal_horses, clock_.Now().year};
+}
+
+void RaceDayController::Command(const std::function<void(RacePipeline&)>& command) {
+  if (!pipeline_ || current_race_ < 0) return;
+  command(*pipeline_);
+  emit modelChanged();
+}
+
+void RaceDayController::PressOzSnapshot(int s) {
+  Command([s](RacePipeline& p) { p.PressOzSnapshot(s); });
+}
+void RaceDayController::PressSrfHorse(int q) {
+  Command([q](RacePipeline& p) { p.PressSrfHorse(q); });
+}
+void RaceDayController::PressDeSnapshot(int s) {
+  Command([s](RacePipeline& p) { p.PressDeSnapshot(s); });
+}
+void RaceDayController::PressNinkiSnapshot(int s) {
+  Command([s](RacePipeline& p) { p.PressNinkiSnapshot(s); });
+}
+void RaceDayController::PressVoteSnapshot(int s) {
+  Command([s](RacePipeline& p) { p.PressVoteSnapshot(s); });
+}
+void RaceDayController::Sort(SortKey key) {
+  Command([key](RacePipeline& p) { p.Sort(key); });
+}
+void RaceDayController::RunTrioSimulation() {
+  Command([](RacePipeline& p) { p.RunTrioSimulation(); });
+}
+
+bool RaceDayController::SetTrioSettings(int target_payout, int ticket_count,
+                                        std::string* error) {
+  const bool ok = Write(startup_.settings, kSRFsimMokuhyoHai, target_payout, error) &&
+                  Write(startup_.settings, kSRFsimKaitensu, ticket_count, error);
+  if (pipeline_) pipeline_->SetTrioSettings(target_payout, ticket_count);
+  return ok;
+}
+
+}  // namespace torvane::app

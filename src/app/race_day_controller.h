@@ -1,0 +1,77 @@
+// The window's hold on the core: the application folder's start-up state, the loaded day, the
+// race model of the selected race and the commands of the analysis pages. It owns no widgets;
+// the main window and the pages bind to it and redraw on its signals.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/day_loader.h"
+#include "analysis/race_pipeline.h"
+#include "shell/clock.h"
+#include "shell/startup.h"
+
+namespace torvane::app {
+
+class RaceDayController : public QObject {
+  Q_OBJECT
+
+ public:
+  RaceDayController(StartupState startup, const Clock& clock, QObject* parent = nullptr);
+  ~RaceDayController() override;
+
+  StartupState& startup() { return startup_; }
+  const Clock& clock() const { return clock_; }
+
+  // The day list: day entries (CP932), newest first.
+  std::vector<std::string> DayEntries() const;
+
+  // Loads a day entry; the outcome's message (CP932) is empty when loaded. progress may be null.
+  DayLoadResult LoadDay(const std::string& day_entry, LoadProgress* progress = nullptr);
+  bool day_loaded() const { return !day_entry_.empty(); }
+  const std::string& day_entry() const { return day_entry_; }
+  const std::vector<std::string>& race_list() const { return race_list_; }
+
+  // Selects race-list position i (the whole pipeline) and announces the new model.
+  void SelectRace(int position);
+  int current_race() const { return current_race_; }
+
+  const RaceModel& model() const { return model_; }
+  const DayData& day() const { return *day_; }
+  // The context of the selected race; only valid while a race is selected.
+  RaceContext Context() const;
+
+  // Commands of the grouped buttons (each redraws through modelChanged).
+  void PressOzSnapshot(int s);
+  void PressSrfHorse(int q);
+  void PressDeSnapshot(int s);
+  void PressNinkiSnapshot(int s);
+  void PressVoteSnapshot(int s);
+  void Sort(SortKey key);
+  void RunTrioSimulation();
+  // The trio spin edits: stored at once in the settings file; false (error UTF-8) when not.
+  bool SetTrioSettings(int target_payout, int ticket_count, std::string* error = nullptr);
+
+ signals:
+  void modelChanged();
+
+ private:
+  PipelineSettings Settings() const;
+  void Command(const std::function<void(RacePipeline&)>& command);
+
+  StartupState startup_;
+  const Clock& clock_;
+  std::unique_ptr<DayData> day_;
+  Deriver deriver_;
+  RaceModel model_;
+  std::unique_ptr<RacePipeline> pipeline_;
+  std::string day_entry_;
+  std::vector<std::string> race_list_;
+  int current_race_ = -1;
+};
+
+}  // namespace torvane::app

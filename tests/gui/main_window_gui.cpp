@@ -1,0 +1,220 @@
+// The desktop window under the offscreen platform: start-up with an empty and a full data folder,
+// loading a day, selecting races with the list and the arrows, button commands, and that every
+// bound label, list and grid shows exactly what the core's race model holds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/grid_view.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/race_day_controller.h"
+#include "shell/registry.h"
+#include "shell/startup.h"
+
+using namespace torvane;
+using namespace torvane::app;
+
+namespace {
+
+const QString kGoldenDay = QString::fromUtf8("2015年06月07日");
+
+// An application folder holding a copy of the golden meeting day's data.
+void CopyGoldenDay(const std::filesystem::path& app_dir) {
+  std::filesystem::copy(std::filesystem::path(TORVANE_TEST_DATA_DIR) / "golden" / "2015-06-07" /
+                            "Data",
+                        app_dir / "Data", std::filesystem::copy_options::recursive);
+}
+
+struct Window {
+  explicit Window(const std::filesystem::path& app_dir)
+      : clock(JapanTime{2026, 6, 6, 12, 0, 0}),
+        controller(StartUp(app_dir, clock, registry), clock),
+        window(controller) {
+    window.show();
+  }
+  FixedClock clock;
+  NoRegistry registry;
+  RaceDayController controller;
+  MainWindow window;
+};
+
+// Every label, list and grid the binder named shows what the model holds; returns the number of
+// widgets compared.
+int CompareWithModel(const MainWindow& window, const RaceModel& model) {
+  int compared = 0;
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    const std::string name = label->objectName().toStdString();
+    if (name.empty()) continue;
+    QString expected;
+    if (const size_t bracket = name.find('['); bracket != std::string::npos) {
+      const std::string family = name.substr(0, bracket);
+      const size_t index = std::stoul(name.substr(bracket + 1));
+      const auto texts = model.families.find(family);
+      if (texts != model.families.end() && index < texts->second.size())
+        expected = FromCp932(texts->second[index]);
+    } else if (model.labels.count(name)) {
+      expected = FromCp932(model.LabelText(name));
+    } else {
+      continue;  // a label of the window that does not show the model
+    }
+    if (label->text() != expected) {
+      qWarning() << "label" << label->objectName() << label->text() << "expected" << expected;
+      return -1;
+    }
+    ++compared;
+  }
+  for (const QListWidget* list : window.findChildren<QListWidget*>()) {
+    const auto lines = model.lists.find(list->objectName().toStdString());
+    if (lines == model.lists.end()) continue;
+    if (list->count() != static_cast<int>(lines->second.size())) return -1;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() != FromCp932(lines->second[static_cast<size_t>(i)])) return -1;
+    ++compared;
+  }
+  for (const GridView* view : window.findChildren<GridView*>()) {
+    const Grid* grid = model.FindGrid(view->grid());
+    if (!grid) return -1;
+    const QAbstractItemModel* cells = view->model();
+    if (cells->rowCount() != static_cast<int>(grid->size())) return -1;
+    for (int r = 0; r < cells->rowCount(); ++r)
+      for (int c = 0; c < cells->columnCount(); ++c)
+        if (cells->data(cells->index(r, c)).toString() !=
+            FromCp932(model.Cell(view->grid(), static_cast<size_t>(r), static_cast<size_t>(c)))) {
+          qWarning() << "grid" << view->objectName() << r << c;
+          return -1;
+        }
+    ++compared;
+  }
+  return compared;
+}
+
+QPushButton* ButtonNamed(QWidget* parent, const QString& caption) {
+  for (QPushButton* button : parent->findChildren<QPushButton*>())
+    if (button->text() == caption) return button;
+  return nullptr;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void StartsWithAnEmptyDataFolder() {
+    QTemporaryDir dir;
+    Window w(dir.path().toStdString());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY(w.window.DayListEntries().isEmpty());
+    QVERIFY(!w.window.findChild<QTabWidget*>()->isVisible());
+    QVERIFY(std::filesystem::is_directory(dir.path().toStdString() + "/Data"));
+  }
+
+  void LoadsADayAndShowsTheModelOnEveryPage() {
+    QTemporaryDir dir;
+    CopyGoldenDay(dir.path().toStdString());
+    Window w(dir.path().toStdString());
+    QCOMPARE(w.window.DayListEntries(), QStringList{kGoldenDay});
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    auto* races = w.window.findChild<QListWidget*>(QString(), Qt::FindChildrenRecursively);
+    QVERIFY(w.controller.race_list().size() >= 9);
+    QCOMPARE(w.controller.current_race(), 0);  // nothing selected before: the first race
+
+    // Every race, chosen with the race list: the pages show the model.
+    for (int race = 0; race < static_cast<int>(w.controller.race_list().size()); ++race) {
+      QListWidget* list = nullptr;
+      for (QListWidget* candidate : w.window.findChildren<QListWidget*>())
+        if (candidate->count() == static_cast<int>(w.controller.race_list().size()) &&
+            candidate->objectName().isEmpty())
+          list = candidate;
+      QVERIFY(list);
+      list->setCurrentRow(race);
+      QCOMPARE(w.controller.current_race(), race);
+      QVERIFY(w.window.findChild<QTabWidget*>()->isVisible());
+      const int compared = CompareWithModel(w.window, w.controller.model());
+      QVERIFY2(compared > 100, qPrintable(QString("race %1: %2").arg(race).arg(compared)));
+    }
+    Q_UNUSED(races);
+    // The next load selects the same position again.
+    w.window.SelectRace(5);
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    QCOMPARE(w.controller.current_race(), 5);
+  }
+
+  void ArrowsStepThroughTheRacesAndStopAtTheEnds() {
+    QTemporaryDir dir;
+    CopyGoldenDay(dir.path().toStdString());
+    Window w(dir.path().toStdString());
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    auto* previous = w.window.findChild<QToolButton*>("UpDown1Previous");
+    auto* next = w.window.findChild<QToolButton*>("UpDown1Next");
+    QVERIFY(previous && next);
+    const int last = static_cast<int>(w.controller.race_list().size()) - 1;
+    w.window.SelectRace(last);
+    next->click();
+    QCOMPARE(w.controller.current_race(), last);
+    previous->click();
+    QCOMPARE(w.controller.current_race(), last - 1);
+    w.window.SelectRace(0);
+    previous->click();
+    QCOMPARE(w.controller.current_race(), 0);
+    next->click();
+    QCOMPARE(w.controller.current_race(), 1);
+  }
+
+  void ButtonCommandsReachTheModelAndTheView() {
+    QTemporaryDir dir;
+    CopyGoldenDay(dir.path().toStdString());
+    Window w(dir.path().toStdString());
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    w.window.SelectRace(1);
+    struct Case {
+      const char* tab;
+      const char* caption;
+      std::function<bool(const RaceModel&)> pressed;
+    };
+    const Case cases[] = {
+        {"出馬表/分析表", "単勝ｵｯｽﾞ",
+         [](const RaceModel& m) { return m.buttons.sort == SortKey::TanOz; }},
+        {"出馬表/分析表", "馬連20",
+         [](const RaceModel& m) { return m.buttons.sort == SortKey::Umaren20; }},
+        {"出馬表/人気出馬表", "２回目",
+         [](const RaceModel& m) { return m.buttons.de_snapshot == 2; }},
+        {"人気分析", "２回目", [](const RaceModel& m) { return m.buttons.ninki_snapshot == 2; }},
+    };
+    for (const Case& c : cases) {
+      QVERIFY(w.window.ShowTab(QString::fromUtf8(c.tab)));
+      QPushButton* button = nullptr;
+      for (QPushButton* candidate : w.window.findChildren<QPushButton*>())
+        if (candidate->text() == QString::fromUtf8(c.caption) && candidate->isVisible())
+          button = candidate;
+      QVERIFY2(button, c.caption);
+      button->click();
+      QVERIFY2(c.pressed(w.controller.model()), c.caption);
+      if (button->isCheckable()) QVERIFY(button->isChecked());
+      QVERIFY(CompareWithModel(w.window, w.controller.model()) > 100);
+    }
+    Q_UNUSED(ButtonNamed);
+  }
+
+  void RefusedLoadShowsNoPages() {
+    QTemporaryDir dir;
+    Window w(dir.path().toStdString());
+    QTimer::singleShot(0, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    QVERIFY(!w.window.LoadDay(ToCp932(QString::fromUtf8("2015年06月08日"))));
+    QVERIFY(!w.controller.day_loaded());
+    QVERIFY(!w.window.findChild<QTabWidget*>()->isVisible());
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_gui.moc"
