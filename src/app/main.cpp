@@ -1,19 +1,24 @@
 // torvane: the desktop application.
 //
 //   torvane [--app-dir DIR] [--day E --race I [--tab "グラフ/得票率グラフ"] --screenshot FILE.png]
+//   torvane [--app-dir DIR] --day E [--tab PATH] --bench
 //
 // With --screenshot the window loads day E, selects race-list position I, shows the tab of the
 // caption path, saves a picture of itself and exits (works with QT_QPA_PLATFORM=offscreen).
+// With --bench it times day loads and race switches of the window and prints the figures.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
+#include <QSplashScreen>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
 
+#include "app/help_windows.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
+#include "app/window_bench.h"
 #include "shell/app_dir.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
@@ -39,6 +44,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("torvane");
   SubstituteTableFont();
+  // The splash first, painted at once; it goes when the main window is up.
+  QSplashScreen splash(torvane::app::SplashPicture());
+  splash.show();
+  QApplication::processEvents();
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Torvane２ for JRA-VAN Data Lab.");
@@ -48,7 +57,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption race_option("race", "race-list position to select, from 0", "I");
   const QCommandLineOption tab_option("tab", "analysis page, captions joined by /", "PATH");
   const QCommandLineOption screenshot_option("screenshot", "save a picture and exit", "FILE");
-  parser.addOptions({app_dir_option, day_option, race_option, tab_option, screenshot_option});
+  const QCommandLineOption bench_option(
+      "bench", "time loading --day and switching its races with the window, then exit");
+  parser.addOptions(
+      {app_dir_option, day_option, race_option, tab_option, screenshot_option, bench_option});
   parser.process(app);
 
   std::optional<std::filesystem::path> cli_app_dir;
@@ -60,7 +72,15 @@ int main(int argc, char** argv) {
   torvane::app::RaceDayController controller(torvane::StartUp(app_dir, clock, registry), clock);
   torvane::app::MainWindow window(controller);
   window.show();
+  splash.finish(&window);
 
+  if (parser.isSet(bench_option)) {
+    if (!parser.isSet(day_option)) return Fail("--bench needs --day");
+    if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
+      return Fail("no page " + parser.value(tab_option));
+    return torvane::app::RunWindowBench(window, controller,
+                                        torvane::app::ToCp932(parser.value(day_option)));
+  }
   if (parser.isSet(day_option)) {
     if (!window.LoadDay(torvane::app::ToCp932(parser.value(day_option))))
       return Fail("cannot load " + parser.value(day_option));

@@ -3,22 +3,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/help_windows.h"
+#include "app/grid_view.h"
 #include "app/pages/pages.h"
+#include "app/please_wait_window.h"
 #include "app/qt_text.h"
 #include "shell/settings_keys.h"
+#include "analysis/race_header.h"
+#include "export/clipboard_texts.h"
+#include "export/csv_export.h"
 #include "views/grid_layouts.h"
 
 namespace torvane::app {
@@ -30,28 +35,6 @@ QFont FixedFont(int px = 13) {
   font.setPixelSize(px);
   return font;
 }
-
-// The please-wait window of a day load: its bar steps once per race.
-class PleaseWait final : public LoadProgress {
- public:
-  explicit PleaseWait(QWidget* parent)
-      : dialog_(Tr("ﾃﾞｰﾀ読込み中です。しばらくお待ちください。"), QString(), 0, 36, parent) {
-    dialog_.setWindowTitle(Tr("お待ちください"));
-    dialog_.setCancelButton(nullptr);
-    dialog_.setWindowModality(Qt::WindowModal);
-    dialog_.setMinimumDuration(300);
-  }
-  void Begin(int maximum) override { dialog_.setMaximum(maximum); }
-  void Step(int n, std::string_view label) override {
-    dialog_.setLabelText(FromCp932(label));
-    dialog_.setValue(n);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  void End() override { dialog_.reset(); }
-
- private:
-  QProgressDialog dialog_;
-};
 
 QLabel* HeaderLabel(QWidget* parent, int min_width = 0) {
   auto* label = new QLabel(parent);
@@ -82,6 +65,7 @@ MainWindow::MainWindow(RaceDayController& controller, QWidget* parent)
   setCentralWidget(central);
   statusBar()->showMessage(QString());
 
+  AddTableContextMenus();
   connect(&controller_, &RaceDayController::modelChanged, this, &MainWindow::Refresh);
   RefillDayList();
   Refresh();
@@ -121,11 +105,8 @@ void MainWindow::BuildMenus() {
                      [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
 
   QMenu* help = menuBar()->addMenu(Tr("ﾍﾙﾌﾟ(&H)"));
-  help->addAction(Tr("目次(&C)"), this, [this] { NotYetAvailable(Tr("ﾍﾙﾌﾟ")); });
-  help->addAction(Tr("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, [this] {
-    QMessageBox::about(this, Tr("ﾊﾞｰｼﾞｮﾝ情報"),
-                       Tr("Torvane２ for JRA-VAN Data Lab.\nVersion.1.32"));
-  });
+  help->addAction(Tr("目次(&C)"), this, &MainWindow::ShowHelp);
+  help->addAction(Tr("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &MainWindow::ShowVersion);
 }
 
 QWidget* MainWindow::BuildToolbar() {
@@ -141,11 +122,8 @@ QWidget* MainWindow::BuildToolbar() {
     return button;
   };
   add_button("終了", "ソフトを終了します", [this] { close(); });
-  add_button("ﾍﾙﾌﾟ", "ﾍﾙﾌﾟの目次を表示します", [this] { NotYetAvailable(Tr("ﾍﾙﾌﾟ")); });
-  add_button("ﾊﾞｰｼﾞｮﾝ情報", nullptr, [this] {
-    QMessageBox::about(this, Tr("ﾊﾞｰｼﾞｮﾝ情報"),
-                       Tr("Torvane２ for JRA-VAN Data Lab.\nVersion.1.32"));
-  });
+  add_button("ﾍﾙﾌﾟ", "ﾍﾙﾌﾟの目次を表示します", [this] { ShowHelp(); });
+  add_button("ﾊﾞｰｼﾞｮﾝ情報", nullptr, [this] { ShowVersion(); });
   add_button("JVデータ取得", nullptr, [this] { NotYetAvailable(Tr("JVデータ取得")); });
   add_button("ｵｯｽﾞ手動取得", nullptr, [this] { NotYetAvailable(Tr("ｵｯｽﾞ手動取得")); });
   add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { NotYetAvailable(Tr("Myｼｸﾞﾅﾙ馬")); });
@@ -344,8 +322,11 @@ QStringList MainWindow::DayListEntries() const {
 bool MainWindow::LoadDay(const std::string& day_entry) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
-  PleaseWait wait(this);
+  PleaseWaitWindow wait(this);
+  wait.show();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const DayLoadResult r = controller_.LoadDay(day_entry, &wait);
+  wait.hide();
   setEnabled(true);
   QApplication::restoreOverrideCursor();
 
@@ -420,10 +401,7 @@ void MainWindow::RestorePlacement() {
   const int width = Read(settings, kLocateWidth);
   const int height = Read(settings, kLocateHeight);
   resize(std::max(width, 640), std::max(height, 480));
-  const QPoint at(Read(settings, kLocateLeft), Read(settings, kLocateTop));
-  if (const QScreen* screen = QApplication::screenAt(at)) {
-    if (screen->availableGeometry().contains(at)) move(at);
-  }
+  move(Read(settings, kLocateLeft), Read(settings, kLocateTop));  // as stored, even off screen
 }
 
 void MainWindow::SavePlacement() {
@@ -436,7 +414,49 @@ void MainWindow::SavePlacement() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   SavePlacement();
+  if (help_) help_->close();
   event->accept();
+}
+
+void MainWindow::ShowHelp() {
+  if (!help_) help_ = new HelpWindow(this);
+  help_->ShowContents();
+}
+
+void MainWindow::ShowVersion() {
+  VersionWindow window(this);
+  window.exec();
+}
+
+void MainWindow::AddTableContextMenus() {
+  for (const char* name : {"StringGrid2", "StringGrid3"}) {
+    auto* table = findChild<GridView*>(name);
+    if (!table) continue;
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(Tr("分析表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ"), table);
+    connect(copy, &QAction::triggered, this, &MainWindow::CopyTableToClipboard);
+    auto* csv = new QAction(Tr("分析表をＣＳＶﾌｧｲﾙに出力"), table);
+    connect(csv, &QAction::triggered, this, &MainWindow::ExportTableCsv);
+    table->addAction(copy);
+    table->addAction(csv);
+  }
+}
+
+void MainWindow::CopyTableToClipboard() {
+  if (controller_.current_race() < 0) return;
+  const RaceContext context = controller_.Context();
+  const Grid* grid = controller_.model().FindGrid("StringGrid2");
+  if (!grid) return;
+  const std::string text =
+      GridCopyText(RaceHeading(context.race()), context.race().RaceKey.view(), *grid);
+  QApplication::clipboard()->setText(FromCp932(text));
+}
+
+void MainWindow::ExportTableCsv() {
+  if (controller_.current_race() < 0) return;
+  const CsvExportResult result =
+      WriteCsvFile(controller_.model(), controller_.Context(), controller_.startup().app_dir);
+  if (!result.ok) ShowMessage(QString::fromStdString(result.error));
 }
 
 }  // namespace torvane::app

@@ -49,6 +49,12 @@ class MainWindow final : public QMainWindow {
   void ShowMessage(const QString& text);
   void RestorePlacement();
   void SavePlacement();
+  void ShowHelp();
+  void ShowVersion();
+  // "分析表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ" and "分析表をＣＳＶﾌｧｲﾙに出力" on the two horse tables.
+  void AddTableContextMenus();
+  void CopyTableToClipboard();
+  void ExportTableCsv();
 
   RaceDayController& controller_;
   ModelBinder binder_;
@@ -63,6 +69,7 @@ class MainWindow final : public QMainWindow {
   QToolButton* next_race_ = nullptr;
   QAction* close_list_action_ = nullptr;  // N5
   bool refilling_ = false;
+  class HelpWindow* help_ = nullptr;
 };
 
 }  // namespace torvane::app

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "app/race_day_controller.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
+#include "support/small_day.h"
 
 using namespace torvane;
 using namespace torvane::app;
@@ -204,13 +206,42 @@ class MainWindowTest : public QObject {
     Q_UNUSED(ButtonNamed);
   }
 
+  void FourRunnersWithoutOddsShowNoDataAndNoSimulation() {
+    // Nine races of four runners, cards only: no snapshot of any kind.
+    test::SmallDay small(9, 4);
+    small.Write();
+    Window w(small.dir.path());
+    QVERIFY(w.window.LoadDay(small.Entry()));
+    w.window.SelectRace(3);
+    QVERIFY(w.window.findChild<QTabWidget*>()->isVisible());
+    for (const char* family : {"OzTime1", "OzTime2"})
+      for (int k = 0; k < 5; ++k) {
+        auto* label = w.window.findChild<QLabel*>(QString("%1[%2]").arg(family).arg(k));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("NoData"));
+      }
+    // No trio simulation for four runners: the result table keeps only its header.
+    auto* trio = w.window.findChild<GridView*>("StringGrid15");
+    QVERIFY(trio);
+    QCOMPARE(trio->model()->rowCount(), 1);
+    QVERIFY(CompareWithModel(w.window, w.controller.model()) > 100);
+  }
+
   void RefusedLoadShowsNoPages() {
     QTemporaryDir dir;
     Window w(dir.path().toStdString());
-    QTimer::singleShot(0, [] {
-      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    // The refusal is a modal message box: answer it when it comes.
+    QString message;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        message = box->text();
+        box->accept();
+      }
     });
+    answer.start(20);
     QVERIFY(!w.window.LoadDay(ToCp932(QString::fromUtf8("2015年06月08日"))));
+    QVERIFY2(message.endsWith(QString::fromUtf8("が見つかりません。")), qPrintable(message));
     QVERIFY(!w.controller.day_loaded());
     QVERIFY(!w.window.findChild<QTabWidget*>()->isVisible());
   }

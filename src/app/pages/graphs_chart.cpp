@@ -285,17 +285,40 @@ void Show(QChartView* view, QChart* chart) {
   delete old;
 }
 
+// A chart view that draws new series only when it is on screen: a race switch redraws the chart
+// the user sees at once and the hidden ones when their page is shown.
+class LazyChartView final : public QChartView {
+ public:
+  using QChartView::QChartView;
+  std::function<void()> when_shown;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QChartView::showEvent(event);
+    if (when_shown) when_shown();
+  }
+};
+
 }  // namespace
 
 QChartView* BoundChart(ModelBinder& binder, std::vector<SeriesBinding> series,
                        ChartOptions options) {
   // Before the first refresh: the empty chart with its axes.
-  auto* view = new QChartView(NewChart(series, Drawn(series.size()), options));
+  auto* view = new LazyChartView(NewChart(series, Drawn(series.size()), options));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumSize(480, 320);
 
   auto drawn = std::make_shared<std::optional<Drawn>>();
-  binder.Custom([view, series, options, drawn](const RaceModel& model, const RaceContext&) {
+  auto pending = std::make_shared<std::optional<Drawn>>();
+  auto draw = [view, series, options, drawn, pending] {
+    if (!*pending) return;
+    if (!(*drawn && SameDrawing(**drawn, **pending)))
+      Show(view, NewChart(series, **pending, options));
+    *drawn = std::move(*pending);
+    pending->reset();
+  };
+  view->when_shown = draw;
+  binder.Custom([view, series, pending, draw](const RaceModel& model, const RaceContext&) {
     Drawn data;
     data.reserve(series.size());
     for (const SeriesBinding& binding : series) {
@@ -303,9 +326,8 @@ QChartView* BoundChart(ModelBinder& binder, std::vector<SeriesBinding> series,
       data.push_back(found == model.charts.end() ? std::nullopt
                                                  : std::optional<ChartSeries>(found->second));
     }
-    if (*drawn && SameDrawing(**drawn, data)) return;
-    Show(view, NewChart(series, data, options));
-    *drawn = std::move(data);
+    *pending = std::move(data);
+    if (view->isVisible()) draw();
   });
   return view;
 }
