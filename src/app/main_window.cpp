@@ -104,6 +104,13 @@ void MainWindow::BuildMenus() {
   folders->addAction(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定(&J)"), this,
                      [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
 
+  // The developer statistics, only with the developer marker.
+  if (controller_.startup().developer_marker) {
+    QMenu* developer = menuBar()->addMenu(Tr("開発用"));
+    for (const char* item : {"統計書込", "統計計算", "統計コース別", "統計条件別", "統計頭数別"})
+      developer->addAction(Tr(item), this, [this, item] { NotYetAvailable(Tr(item)); });
+  }
+
   QMenu* help = menuBar()->addMenu(Tr("ﾍﾙﾌﾟ(&H)"));
   help->addAction(Tr("目次(&C)"), this, &MainWindow::ShowHelp);
   help->addAction(Tr("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &MainWindow::ShowVersion);
@@ -127,6 +134,10 @@ QWidget* MainWindow::BuildToolbar() {
   add_button("JVデータ取得", nullptr, [this] { NotYetAvailable(Tr("JVデータ取得")); });
   add_button("ｵｯｽﾞ手動取得", nullptr, [this] { NotYetAvailable(Tr("ｵｯｽﾞ手動取得")); });
   add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { NotYetAvailable(Tr("Myｼｸﾞﾅﾙ馬")); });
+  if (controller_.startup().developer_marker) {
+    add_button("的中", nullptr, [this] { NotYetAvailable(Tr("的中")); });
+    add_button("穴的中", nullptr, [this] { NotYetAvailable(Tr("穴的中")); });
+  }
   auto* automatic = new QCheckBox(Tr("ｵｯｽﾞ自動取得"), bar);
   connect(automatic, &QCheckBox::clicked, this, [this, automatic] {
     automatic->setChecked(false);
@@ -183,6 +194,12 @@ QWidget* MainWindow::BuildListPanel() {
   layout->addWidget(download_label_);
   list_panel_->setMaximumWidth(200);
 
+  if (controller_.startup().continuous_load_marker) {
+    day_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* load_all = new QAction(Tr("連続読込"), day_list_);
+    connect(load_all, &QAction::triggered, this, [this] { LoadEveryDay(); });
+    day_list_->addAction(load_all);
+  }
   connect(day_list_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) LoadDay(ToCp932(day_list_->itemText(index)));
   });
@@ -344,6 +361,18 @@ bool MainWindow::LoadDay(const std::string& day_entry) {
   const int count = race_list_->count();
   if (count > 0) SelectRace(std::clamp(r.selected_index, 0, count - 1));
   return true;
+}
+
+int MainWindow::LoadEveryDay() {
+  setEnabled(false);
+  int loaded = 0;
+  for (int i = 0; i < day_list_->count(); ++i) {
+    day_list_->setCurrentIndex(i);
+    loaded += LoadDay(ToCp932(day_list_->itemText(i))) ? 1 : 0;
+    setEnabled(false);
+  }
+  setEnabled(true);
+  return loaded;
 }
 
 void MainWindow::SelectRace(int position) {

@@ -33,6 +33,9 @@ class MainWindow final : public QMainWindow {
   bool ShowTab(const QString& path);
   // The day list's entries as shown.
   QStringList DayListEntries() const;
+  // "連続読込" (developer marker only): every day of the list loaded in turn, the window disabled
+  // meanwhile. Returns the number of days that loaded.
+  int LoadEveryDay();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -41,8 +41,9 @@ void PleaseWaitWindow::Begin(int maximum) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void PleaseWaitWindow::Step(int n, std::string_view /*label*/) {
+void PleaseWaitWindow::Step(int n, std::string_view label) {
   bar_->setValue(n);
+  label_->setText(FromCp932(label));
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
+#include <QMenuBar>
 
 #include "app/grid_view.h"
 #include "app/main_window.h"
@@ -28,11 +30,12 @@ namespace {
 
 const QString kGoldenDay = QString::fromUtf8("2015年06月07日");
 
-// An application folder holding a copy of the golden meeting day's data.
-void CopyGoldenDay(const std::filesystem::path& app_dir) {
-  std::filesystem::copy(std::filesystem::path(TORVANE_TEST_DATA_DIR) / "golden" / "2015-06-07" /
-                            "Data",
-                        app_dir / "Data", std::filesystem::copy_options::recursive);
+// An application folder holding a copy of a golden meeting day's data.
+void CopyGoldenDay(const std::filesystem::path& app_dir, const char* day = "2015-06-07") {
+  std::filesystem::copy(std::filesystem::path(TORVANE_TEST_DATA_DIR) / "golden" / day / "Data",
+                        app_dir / "Data",
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::skip_existing);
 }
 
 struct Window {
@@ -203,7 +206,6 @@ class MainWindowTest : public QObject {
       if (button->isCheckable()) QVERIFY(button->isChecked());
       QVERIFY(CompareWithModel(w.window, w.controller.model()) > 100);
     }
-    Q_UNUSED(ButtonNamed);
   }
 
   void FourRunnersWithoutOddsShowNoDataAndNoSimulation() {
@@ -225,6 +227,35 @@ class MainWindowTest : public QObject {
     QVERIFY(trio);
     QCOMPARE(trio->model()->rowCount(), 1);
     QVERIFY(CompareWithModel(w.window, w.controller.model()) > 100);
+  }
+
+  void MarkerFilesShowTheDeveloperCommands() {
+    struct Case {
+      bool continuous_marker;
+      bool developer_marker;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+      QTemporaryDir dir;
+      const std::filesystem::path app = dir.path().toStdString();
+      CopyGoldenDay(app);
+      CopyGoldenDay(app, "2004-03-14");
+      if (c.continuous_marker) std::ofstream(app / "makeKaishuFile.data");
+      if (c.developer_marker) std::ofstream(app / "GhpbmnVmwxuimUqve.qgn");
+      Window w(app);
+      auto* days = w.window.findChild<QComboBox*>();
+      QCOMPARE(days->actions().size(), c.continuous_marker ? 1 : 0);
+      bool developer_menu = false;
+      for (QAction* menu : w.window.menuBar()->actions())
+        developer_menu |= menu->text() == QString::fromUtf8("開発用");
+      QCOMPARE(developer_menu, c.developer_marker);
+      QCOMPARE(ButtonNamed(&w.window, QString::fromUtf8("的中")) != nullptr, c.developer_marker);
+      if (c.continuous_marker) {
+        // "連続読込": every day in list order, the last one stays loaded.
+        QCOMPARE(w.window.LoadEveryDay(), 2);
+        QCOMPARE(FromCp932(w.controller.day_entry()), QString::fromUtf8("2004年03月14日"));
+        QVERIFY(w.window.isEnabled());
+      }
+    }
   }
 
   void RefusedLoadShowsNoPages() {
