@@ -12,6 +12,8 @@
 #include <QSplashScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "app/help_windows.h"
@@ -19,7 +21,9 @@
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "app/window_bench.h"
+#include "acquire/emulated_jv_link.h"
 #include "shell/app_dir.h"
+#include "shell/virtual_clock.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
 
@@ -57,20 +61,49 @@ int main(int argc, char** argv) {
   const QCommandLineOption race_option("race", "race-list position to select, from 0", "I");
   const QCommandLineOption tab_option("tab", "analysis page, captions joined by /", "PATH");
   const QCommandLineOption screenshot_option("screenshot", "save a picture and exit", "FILE");
+  const QCommandLineOption service_option(
+      "service", "service folder of the emulated JV-Link (default $TORVANE_SERVICE_DIR, else "
+                 "AppDir/service)", "DIR");
+  const QCommandLineOption clock_option(
+      "clock", "run the program on a virtual Japan-time clock starting at YYYY-MM-DD hh:mm[:ss]",
+      "TIME");
+  const QCommandLineOption speed_option("speed", "virtual seconds per real second (with --clock)",
+                                        "N");
   const QCommandLineOption bench_option(
       "bench", "time loading --day and switching its races with the window, then exit");
-  parser.addOptions(
-      {app_dir_option, day_option, race_option, tab_option, screenshot_option, bench_option});
+  parser.addOptions({app_dir_option, day_option, race_option, tab_option, screenshot_option,
+                     service_option, clock_option, speed_option, bench_option});
   parser.process(app);
 
   std::optional<std::filesystem::path> cli_app_dir;
   if (parser.isSet(app_dir_option))
     cli_app_dir = std::filesystem::path(parser.value(app_dir_option).toStdString());
   const std::filesystem::path app_dir = torvane::ResolveAppDir(cli_app_dir);
-  static const torvane::SystemClock clock;
+  // The program's clock: the system clock, or a virtual one (--clock, --speed); the emulated
+  // JV-Link runs on it too, unless its service folder gives a clock of its own, which the
+  // program then follows.
+  std::unique_ptr<torvane::Clock> host_clock;
+  if (parser.isSet(clock_option)) {
+    const std::optional<torvane::JapanTime> start =
+        torvane::ParseDateTimeText(parser.value(clock_option).toStdString(), '-', true);
+    if (!start) return Fail("--clock: YYYY-MM-DD hh:mm[:ss]");
+    host_clock = std::make_unique<torvane::VirtualClock>(
+        *start, parser.isSet(speed_option) ? parser.value(speed_option).toDouble() : 1.0);
+  } else {
+    host_clock = std::make_unique<torvane::SystemClock>();
+  }
+  std::filesystem::path service = app_dir / "service";
+  if (parser.isSet(service_option))
+    service = parser.value(service_option).toStdString();
+  else if (const char* env = std::getenv("TORVANE_SERVICE_DIR"); env && *env)
+    service = env;
+  torvane::EmulatedJvLink link(service, *host_clock);
+  link.JVInit(torvane::jv::kSoftwareId);  // reads the service's settings (its clock)
+  const torvane::Clock& clock = link.ServiceClock();
+
   torvane::NoRegistry registry;
   torvane::app::RaceDayController controller(torvane::StartUp(app_dir, clock, registry), clock);
-  torvane::app::MainWindow window(controller);
+  torvane::app::MainWindow window(controller, link, clock);
   window.show();
   splash.finish(&window);
 

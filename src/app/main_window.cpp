@@ -45,8 +45,18 @@ QLabel* HeaderLabel(QWidget* parent, int min_width = 0) {
 
 }  // namespace
 
-MainWindow::MainWindow(RaceDayController& controller, QWidget* parent)
-    : QMainWindow(parent), controller_(controller) {
+MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock& clock,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      controller_(controller),
+      link_(link),
+      clock_(clock),
+      reload_gate_([this] {
+        if (controller_.day_loaded()) LoadDay(controller_.day_entry());
+      }) {
+  RegisterAcquisitionCommands(commands_, services_);
+  RegisterAuxiliaryCommands(commands_, services_);
+  RegisterPrintCommands(commands_, services_);
   setWindowTitle(Tr("Torvane２ for JRA-VAN Data Lab."));
   BuildMenus();
 
@@ -75,13 +85,13 @@ MainWindow::MainWindow(RaceDayController& controller, QWidget* parent)
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Tr("ﾌｧｲﾙ(&F)"));
   file->addAction(Tr("時系列ｵｯｽﾞより取得(&T)"), this,
-                  [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞより取得")); });
+                  [this] { Run(Tr("時系列ｵｯｽﾞより取得")); });
   file->addAction(Tr("クリップボードへコピー(&C)"), this,
-                  [this] { NotYetAvailable(Tr("クリップボードへコピー")); });
-  QAction* print = file->addAction(Tr("印刷(&P)..."), this, [this] { NotYetAvailable(Tr("印刷")); });
+                  [this] { Run(Tr("クリップボードへコピー")); });
+  QAction* print = file->addAction(Tr("印刷(&P)..."), this, [this] { Run(Tr("印刷")); });
   print->setStatusTip(Tr("ﾌｧｲﾙを印刷します"));
   QAction* setup = file->addAction(Tr("ﾌﾟﾘﾝﾀの設定(&R)..."), this,
-                                   [this] { NotYetAvailable(Tr("ﾌﾟﾘﾝﾀの設定")); });
+                                   [this] { Run(Tr("ﾌﾟﾘﾝﾀの設定")); });
   setup->setStatusTip(Tr("ﾌﾟﾘﾝﾀの設定を変更します"));
   file->addSeparator();
   QAction* exit = file->addAction(Tr("終了(&X)"), this, &QWidget::close);
@@ -89,7 +99,7 @@ void MainWindow::BuildMenus() {
 
   QMenu* options = menuBar()->addMenu(Tr("ｵﾌﾟｼｮﾝ(&O)"));
   options->addAction(Tr("ﾃﾞｰﾀ取得時刻設定"), this,
-                     [this] { NotYetAvailable(Tr("ﾃﾞｰﾀ取得時刻設定")); });
+                     [this] { Run(Tr("ﾃﾞｰﾀ取得時刻設定")); });
   close_list_action_ = options->addAction(Tr("読込後、ﾃﾞｰﾀﾘｽﾄを消す"));
   close_list_action_->setCheckable(true);
   close_list_action_->setChecked(controller_.startup().close_list_after_load);
@@ -102,13 +112,13 @@ void MainWindow::BuildMenus() {
 
   QMenu* folders = menuBar()->addMenu(Tr("ﾌｫﾙﾀﾞ指定(&S)"));
   folders->addAction(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定(&J)"), this,
-                     [this] { NotYetAvailable(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
+                     [this] { Run(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
 
   // The developer statistics, only with the developer marker.
   if (controller_.startup().developer_marker) {
     QMenu* developer = menuBar()->addMenu(Tr("開発用"));
     for (const char* item : {"統計書込", "統計計算", "統計コース別", "統計条件別", "統計頭数別"})
-      developer->addAction(Tr(item), this, [this, item] { NotYetAvailable(Tr(item)); });
+      developer->addAction(Tr(item), this, [this, item] { Run(Tr(item)); });
   }
 
   QMenu* help = menuBar()->addMenu(Tr("ﾍﾙﾌﾟ(&H)"));
@@ -131,19 +141,23 @@ QWidget* MainWindow::BuildToolbar() {
   add_button("終了", "ソフトを終了します", [this] { close(); });
   add_button("ﾍﾙﾌﾟ", "ﾍﾙﾌﾟの目次を表示します", [this] { ShowHelp(); });
   add_button("ﾊﾞｰｼﾞｮﾝ情報", nullptr, [this] { ShowVersion(); });
-  add_button("JVデータ取得", nullptr, [this] { NotYetAvailable(Tr("JVデータ取得")); });
-  add_button("ｵｯｽﾞ手動取得", nullptr, [this] { NotYetAvailable(Tr("ｵｯｽﾞ手動取得")); });
-  add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { NotYetAvailable(Tr("Myｼｸﾞﾅﾙ馬")); });
+  add_button("JVデータ取得", nullptr, [this] { Run(Tr("JVデータ取得")); });
+  add_button("ｵｯｽﾞ手動取得", nullptr, [this] { Run(Tr("ｵｯｽﾞ手動取得")); });
+  add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { Run(Tr("Myｼｸﾞﾅﾙ馬")); });
   if (controller_.startup().developer_marker) {
-    add_button("的中", nullptr, [this] { NotYetAvailable(Tr("的中")); });
-    add_button("穴的中", nullptr, [this] { NotYetAvailable(Tr("穴的中")); });
+    add_button("的中", nullptr, [this] { Run(Tr("的中")); });
+    add_button("穴的中", nullptr, [this] { Run(Tr("穴的中")); });
   }
-  auto* automatic = new QCheckBox(Tr("ｵｯｽﾞ自動取得"), bar);
-  connect(automatic, &QCheckBox::clicked, this, [this, automatic] {
-    automatic->setChecked(false);
-    NotYetAvailable(Tr("ｵｯｽﾞ自動取得"));
+  auto_check_ = new QCheckBox(Tr("ｵｯｽﾞ自動取得"), bar);
+  connect(auto_check_, &QCheckBox::clicked, this, [this] {
+    if (commands_.count(Tr("ｵｯｽﾞ自動取得"))) {
+      Run(Tr("ｵｯｽﾞ自動取得"));
+    } else {
+      auto_check_->setChecked(false);
+      NotYetAvailable(Tr("ｵｯｽﾞ自動取得"));
+    }
   });
-  commands->addWidget(automatic);
+  commands->addWidget(auto_check_);
   layout->addLayout(commands);
 
   // The race header on the pale information colour.
@@ -261,10 +275,10 @@ QWidget* MainWindow::BuildStatusPanel() {
   layout->addWidget(next_race_);
 
   auto* quick = new QPushButton(Tr("速報ｵｯｽﾞ"), panel);
-  connect(quick, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("速報ｵｯｽﾞ")); });
+  connect(quick, &QPushButton::clicked, this, [this] { Run(Tr("速報ｵｯｽﾞ")); });
   auto* video = new QPushButton(Tr("JRA-RV"), panel);
   video->setStatusTip(Tr("JRAレーシングビュアーを起動します"));
-  connect(video, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("JRA-RV")); });
+  connect(video, &QPushButton::clicked, this, [this] { Run(Tr("JRA-RV")); });
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(quick);
   buttons->addWidget(video);
@@ -296,10 +310,10 @@ QWidget* MainWindow::BuildStatusPanel() {
   auto* results_layout = new QVBoxLayout(results);
   auto* show = new QPushButton(Tr("表示"), results);
   show->setStatusTip(Tr("レース結果の簡易表示窓を出します。"));
-  connect(show, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("結果情報 表示")); });
+  connect(show, &QPushButton::clicked, this, [this] { Run(Tr("結果情報 表示")); });
   auto* get = new QPushButton(Tr("取得"), results);
   get->setStatusTip(Tr("レース結果の簡易表示窓を出します。"));
-  connect(get, &QPushButton::clicked, this, [this] { NotYetAvailable(Tr("結果情報 取得")); });
+  connect(get, &QPushButton::clicked, this, [this] { Run(Tr("結果情報 取得")); });
   results_layout->addWidget(show);
   results_layout->addWidget(get);
   layout->addWidget(results);
@@ -324,6 +338,7 @@ QTabWidget* MainWindow::BuildPages() {
 
 void MainWindow::RefillDayList() {
   refilling_ = true;
+  race_list_->clear();
   day_list_->clear();
   for (const std::string& entry : controller_.DayEntries()) day_list_->addItem(FromCp932(entry));
   day_list_->setCurrentIndex(-1);
@@ -337,6 +352,12 @@ QStringList MainWindow::DayListEntries() const {
 }
 
 bool MainWindow::LoadDay(const std::string& day_entry) {
+  if (reload_gate_.loading()) return false;  // a load never starts inside a load
+  reload_gate_.LoadStarted();
+  struct LoadEnd {
+    DayReloadGate& gate;
+    ~LoadEnd() { gate.LoadEnded(); }
+  } load_end{reload_gate_};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   PleaseWaitWindow wait(this);
@@ -414,6 +435,27 @@ bool MainWindow::ShowTab(const QString& path) {
 void MainWindow::Refresh() {
   binder_.Refresh(controller_.model(), controller_.Context());
   pages_->setVisible(controller_.model().pages_visible);
+}
+
+void MainWindow::Run(const QString& command) {
+  if (const auto found = commands_.find(command); found != commands_.end()) {
+    found->second();
+    return;
+  }
+  NotYetAvailable(command);
+}
+
+void MainWindow::SetStatusLabel(const QString& text) { download_label_->setText(text); }
+
+int MainWindow::SelectedRace() const { return race_list_->currentRow(); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (link_initialised_) return;
+  link_initialised_ = true;
+  // The first show initialises JV-Link with the software identifier.
+  const int rc = link_.JVInit(jv::kSoftwareId);
+  if (rc != 0) ShowMessage(Tr("JVInitエラーが発生しました。：") + QString::number(rc));
 }
 
 void MainWindow::NotYetAvailable(const QString& command) {

@@ -15,6 +15,7 @@
 #include "app/model_binder.h"
 #include "app/pages/pages.h"
 #include "app/race_day_controller.h"
+#include "app/window_commands.h"
 
 namespace torvane::app {
 
@@ -22,7 +23,22 @@ class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(RaceDayController& controller, QWidget* parent = nullptr);
+  // link: JV-Link, initialised by the window when it is first shown; clock: the program's clock.
+  MainWindow(RaceDayController& controller, JvLink& link, const Clock& clock,
+             QWidget* parent = nullptr);
+
+  // Runs a window command by name (window_commands.h); a command not built yet says so.
+  void Run(const QString& command);
+  // The check box "ｵｯｽﾞ自動取得" (AutoOzCheck).
+  QCheckBox* AutoCheck() const { return auto_check_; }
+  // The status label DLlabel.
+  void SetStatusLabel(const QString& text);
+  // "リスト作成": the day list read again from the data folder (the race list emptied).
+  void RefillDayList();
+  // A modal information box after a beep.
+  void ShowMessage(const QString& text);
+  // The race list's selected position; -1 when none.
+  int SelectedRace() const;
 
   // Loads a day entry (CP932) as choosing it in the day list does; false when the load stopped
   // (its message was shown).
@@ -39,6 +55,7 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* BuildToolbar();
@@ -46,10 +63,8 @@ class MainWindow final : public QMainWindow {
   QWidget* BuildStatusPanel();
   QTabWidget* BuildPages();
   void BuildMenus();
-  void RefillDayList();
   void Refresh();
   void NotYetAvailable(const QString& command);
-  void ShowMessage(const QString& text);
   void RestorePlacement();
   void SavePlacement();
   void ShowHelp();
@@ -60,9 +75,16 @@ class MainWindow final : public QMainWindow {
   void ExportTableCsv();
 
   RaceDayController& controller_;
+  JvLink& link_;
+  const Clock& clock_;
   ModelBinder binder_;
   // What the pages hold on to for the window's lifetime (their buttons call through it).
-  PageContext page_context_{controller_, binder_};
+  PageContext page_context_{controller_, binder_, [this](const QString& c) { Run(c); }};
+  DayReloadGate reload_gate_;
+  WindowServices services_{*this, controller_, link_, clock_, reload_gate_};
+  CommandTable commands_;
+  QCheckBox* auto_check_ = nullptr;
+  bool link_initialised_ = false;
   QComboBox* day_list_ = nullptr;     // DateCombo
   QListWidget* race_list_ = nullptr;  // DatList
   QLabel* download_label_ = nullptr;  // DLlabel

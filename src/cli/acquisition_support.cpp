@@ -8,44 +8,6 @@
 #include "shell/virtual_clock.h"
 
 namespace torvane::cli {
-namespace {
-
-bool Digits(std::string_view text, size_t from, size_t count) {
-  if (from + count > text.size()) return false;
-  for (size_t i = from; i < from + count; ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-int Number(std::string_view text, size_t from, size_t count) {
-  int n = 0;
-  for (size_t i = from; i < from + count; ++i) n = n * 10 + (text[i] - '0');
-  return n;
-}
-
-// "yyyy<sep>mm<sep>dd hh:nn[:ss]"; seconds are required unless seconds_optional.
-std::optional<JapanTime> ParseDateTime(std::string_view text, char date_separator,
-                                       bool seconds_optional) {
-  const bool with_seconds = text.size() == 19;
-  if (!(with_seconds || (seconds_optional && text.size() == 16))) return std::nullopt;
-  if (text[4] != date_separator || text[7] != date_separator || text[10] != ' ' ||
-      text[13] != ':' || (with_seconds && text[16] != ':'))
-    return std::nullopt;
-  if (!Digits(text, 0, 4) || !Digits(text, 5, 2) || !Digits(text, 8, 2) || !Digits(text, 11, 2) ||
-      !Digits(text, 14, 2) || (with_seconds && !Digits(text, 17, 2)))
-    return std::nullopt;
-  const JapanTime t{Number(text, 0, 4),  Number(text, 5, 2),
-                    Number(text, 8, 2),  Number(text, 11, 2),
-                    Number(text, 14, 2), with_seconds ? Number(text, 17, 2) : 0};
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 ||
-      t.second > 59)
-    return std::nullopt;
-  // 30 February and the like do not survive the round trip.
-  if (JapanTimeFromUnixSeconds(ToUnixSeconds(t)) != t) return std::nullopt;
-  return t;
-}
-
-}  // namespace
 
 void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options) {
   command.add_option(
@@ -61,11 +23,11 @@ void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options) {
 }
 
 std::optional<JapanTime> ParseClockOption(std::string_view text) {
-  return ParseDateTime(text, '-', /*seconds_optional=*/true);
+  return ParseDateTimeText(text, '-', /*seconds_optional=*/true);
 }
 
 std::optional<JapanTime> ParseFromOption(std::string_view text) {
-  return ParseDateTime(text, '/', /*seconds_optional=*/false);
+  return ParseDateTimeText(text, '/', /*seconds_optional=*/false);
 }
 
 std::filesystem::path ServiceFolderOf(const AcquisitionOptions& options,

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
@@ -56,6 +58,11 @@ JapanTime JapanTimeAt(std::chrono::system_clock::time_point moment);
 std::string FormatDateTime(const JapanTime& t);
 // "hh:nn:ss".
 std::string FormatTimeOfDay(const JapanTime& t);
+// "yyyy<sep>mm<sep>dd hh:nn:ss" (or without ":ss" when seconds_optional) as a real date and time;
+// nullopt for anything else (30 February included).
+std::optional<JapanTime> ParseDateTimeText(std::string_view text, char date_separator,
+                                           bool seconds_optional);
+
 // "yyyy年mm月dd日" in CP932 (the form of a day-list entry).
 std::string FormatDayEntry(const JapanTime& t);
 // "hhnn".

@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
+#include "acquire/emulated_jv_link.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
 #include "support/small_day.h"
@@ -38,14 +39,17 @@ void CopyGoldenDay(const std::filesystem::path& app_dir, const char* day = "2015
                             std::filesystem::copy_options::skip_existing);
 }
 
+// The window over an emulated JV-Link without a service folder (nothing to download).
 struct Window {
   explicit Window(const std::filesystem::path& app_dir)
       : clock(JapanTime{2026, 6, 6, 12, 0, 0}),
+        link(app_dir / "service", clock),
         controller(StartUp(app_dir, clock, registry), clock),
-        window(controller) {
+        window(controller, link, clock) {
     window.show();
   }
   FixedClock clock;
+  EmulatedJvLink link;
   NoRegistry registry;
   RaceDayController controller;
   MainWindow window;

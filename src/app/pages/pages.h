@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "app/model_binder.h"
 #include "app/race_day_controller.h"
@@ -15,6 +16,8 @@ namespace torvane::app {
 struct PageContext {
   RaceDayController& controller;
   ModelBinder& binder;
+  // Runs a window command of the main window by name ("買い目ﾌｧｲﾙ", …).
+  std::function<void(const QString&)> run_command;
 };
 
 QWidget* BuildBetsPage(PageContext& page);          // "買い目"

@@ -41,10 +41,8 @@ QWidget* BuildTrioSimulationPage(PageContext& page) {
   auto* bet_file = new QPushButton(Tr("買い目ﾌｧｲﾙ"));
   auto* notation = new QPushButton(Tr("買い目ﾌｧｲﾙ表記設定"));
   for (QPushButton* button : {bet_file, notation})
-    QObject::connect(button, &QPushButton::clicked, widget, [widget, button] {
-      QMessageBox::information(widget, Tr("三連複sim"),
-                               Tr("「%1」はこの版ではまだ使えません。").arg(button->text()));
-    });
+    QObject::connect(button, &QPushButton::clicked, widget,
+                     [&page, button] { page.run_command(button->text()); });
 
   layout->addWidget(new QLabel(Tr("目標配当")), 0, 0);
   layout->addWidget(target, 0, 1);
