@@ -57,6 +57,7 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   RegisterAcquisitionCommands(commands_, services_);
   RegisterAuxiliaryCommands(commands_, services_);
   RegisterPrintCommands(commands_, services_);
+  RegisterDeveloperCommands(commands_, services_);
   setWindowTitle(Tr("Torvane２ for JRA-VAN Data Lab."));
   BuildMenus();
 

@@ -45,4 +45,8 @@ void RegisterAuxiliaryCommands(CommandTable& commands, WindowServices& services)
 // Printing the analysis page with its preview, printer set-up ("印刷", "ﾌﾟﾘﾝﾀの設定").
 void RegisterPrintCommands(CommandTable& commands, WindowServices& services);
 
+// The developer statistics and outputs, present only with the developer marker ("統計書込",
+// "統計計算", "統計コース別", "統計条件別", "統計頭数別", "的中", "穴的中").
+void RegisterDeveloperCommands(CommandTable& commands, WindowServices& services);
+
 }  // namespace torvane::app
