@@ -2,10 +2,14 @@
 //
 //   torvane [--app-dir DIR] [--day E --race I [--tab "グラフ/得票率グラフ"] --screenshot FILE.png]
 //   torvane [--app-dir DIR] --day E [--tab PATH] --bench
+//   torvane [--app-dir DIR] --day E --race I [--sort KEY] --print-pdf FILE.pdf
+//   torvane [--app-dir DIR] --day E --print-schedule-pdf FILE.pdf
 //
 // With --screenshot the window loads day E, selects race-list position I, shows the tab of the
 // caption path, saves a picture of itself and exits (works with QT_QPA_PLATFORM=offscreen).
-// With --bench it times day loads and race switches of the window and prints the figures.
+// With --bench it times day loads and race switches of the window and prints the figures; with
+// --print-pdf / --print-schedule-pdf it writes the printed analysis page of the race or the
+// printed odds schedule of the day without showing a window.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
@@ -18,6 +22,7 @@
 
 #include "app/help_windows.h"
 #include "app/main_window.h"
+#include "app/print_windows.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "app/window_bench.h"
@@ -69,10 +74,18 @@ int main(int argc, char** argv) {
       "TIME");
   const QCommandLineOption speed_option("speed", "virtual seconds per real second (with --clock)",
                                         "N");
+  const QCommandLineOption print_pdf_option(
+      "print-pdf", "write the printed analysis page of the race to a PDF file and exit", "FILE");
+  const QCommandLineOption schedule_pdf_option(
+      "print-schedule-pdf", "write the printed odds schedule of the day to a PDF file and exit",
+      "FILE");
+  const QCommandLineOption sort_option(
+      "sort", "press a sort button first: umaban, tan, fuku, tantoku, rentoku, umaren20", "KEY");
   const QCommandLineOption bench_option(
       "bench", "time loading --day and switching its races with the window, then exit");
   parser.addOptions({app_dir_option, day_option, race_option, tab_option, screenshot_option,
-                     service_option, clock_option, speed_option, bench_option});
+                     print_pdf_option, schedule_pdf_option, sort_option, service_option,
+                     clock_option, speed_option, bench_option});
   parser.process(app);
 
   std::optional<std::filesystem::path> cli_app_dir;
@@ -104,12 +117,36 @@ int main(int argc, char** argv) {
   torvane::NoRegistry registry;
   torvane::app::RaceDayController controller(torvane::StartUp(app_dir, clock, registry), clock);
   torvane::app::MainWindow window(controller, link, clock);
-  window.show();
+  const bool headless_print = parser.isSet(print_pdf_option) || parser.isSet(schedule_pdf_option);
+  if (!headless_print) window.show();
   splash.finish(&window);
 
   if (parser.isSet(bench_option)) {
     if (!parser.isSet(day_option)) return Fail("--bench needs --day");
-    if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
+    if (parser.isSet(sort_option)) {
+    static const std::pair<const char*, torvane::SortKey> kSorts[] = {
+        {"umaban", torvane::SortKey::Umaban},     {"tan", torvane::SortKey::TanOz},
+        {"fuku", torvane::SortKey::FukuOz},       {"tantoku", torvane::SortKey::TanTokuhyo},
+        {"rentoku", torvane::SortKey::UmarenTokuhyo}, {"umaren20", torvane::SortKey::Umaren20}};
+    bool known = false;
+    for (const auto& [name, key] : kSorts)
+      if (parser.value(sort_option) == name) {
+        controller.Sort(key);
+        known = true;
+      }
+    if (!known) return Fail("unknown --sort " + parser.value(sort_option));
+  }
+  if (headless_print) {
+    QString error;
+    if (parser.isSet(print_pdf_option) &&
+        !torvane::app::PrintAnalysisPdf(controller, parser.value(print_pdf_option), &error))
+      return Fail(error);
+    if (parser.isSet(schedule_pdf_option) &&
+        !torvane::app::PrintSchedulePdf(controller, parser.value(schedule_pdf_option), &error))
+      return Fail(error);
+    return 0;
+  }
+  if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
       return Fail("no page " + parser.value(tab_option));
     return torvane::app::RunWindowBench(window, controller,
                                         torvane::app::ToCp932(parser.value(day_option)));
@@ -124,6 +161,29 @@ int main(int argc, char** argv) {
         return Fail("no race at position " + parser.value(race_option));
       window.SelectRace(race);
     }
+  }
+  if (parser.isSet(sort_option)) {
+    static const std::pair<const char*, torvane::SortKey> kSorts[] = {
+        {"umaban", torvane::SortKey::Umaban},     {"tan", torvane::SortKey::TanOz},
+        {"fuku", torvane::SortKey::FukuOz},       {"tantoku", torvane::SortKey::TanTokuhyo},
+        {"rentoku", torvane::SortKey::UmarenTokuhyo}, {"umaren20", torvane::SortKey::Umaren20}};
+    bool known = false;
+    for (const auto& [name, key] : kSorts)
+      if (parser.value(sort_option) == name) {
+        controller.Sort(key);
+        known = true;
+      }
+    if (!known) return Fail("unknown --sort " + parser.value(sort_option));
+  }
+  if (headless_print) {
+    QString error;
+    if (parser.isSet(print_pdf_option) &&
+        !torvane::app::PrintAnalysisPdf(controller, parser.value(print_pdf_option), &error))
+      return Fail(error);
+    if (parser.isSet(schedule_pdf_option) &&
+        !torvane::app::PrintSchedulePdf(controller, parser.value(schedule_pdf_option), &error))
+      return Fail(error);
+    return 0;
   }
   if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
     return Fail("no page " + parser.value(tab_option));

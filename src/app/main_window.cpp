@@ -51,8 +51,9 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
       controller_(controller),
       link_(link),
       clock_(clock),
+      // The gate brackets its own reloads.
       reload_gate_([this] {
-        if (controller_.day_loaded()) LoadDay(controller_.day_entry());
+        if (controller_.day_loaded()) LoadDayNow(controller_.day_entry());
       }) {
   RegisterAcquisitionCommands(commands_, services_);
   RegisterAuxiliaryCommands(commands_, services_);
@@ -143,7 +144,8 @@ QWidget* MainWindow::BuildToolbar() {
   add_button("ﾍﾙﾌﾟ", "ﾍﾙﾌﾟの目次を表示します", [this] { ShowHelp(); });
   add_button("ﾊﾞｰｼﾞｮﾝ情報", nullptr, [this] { ShowVersion(); });
   add_button("JVデータ取得", nullptr, [this] { Run(Tr("JVデータ取得")); });
-  add_button("ｵｯｽﾞ手動取得", nullptr, [this] { Run(Tr("ｵｯｽﾞ手動取得")); });
+  manual_odds_button_ = add_button("ｵｯｽﾞ手動取得", nullptr, [this] { Run(Tr("ｵｯｽﾞ手動取得")); });
+  manual_odds_button_->setObjectName("OzGetBtn");
   add_button("Myｼｸﾞﾅﾙ馬", nullptr, [this] { Run(Tr("Myｼｸﾞﾅﾙ馬")); });
   if (controller_.startup().developer_marker) {
     add_button("的中", nullptr, [this] { Run(Tr("的中")); });
@@ -203,6 +205,7 @@ QWidget* MainWindow::BuildListPanel() {
   race_list_->setFont(FixedFont());
   race_list_->setMinimumWidth(170);
   download_label_ = new QLabel(list_panel_);
+  download_label_->setObjectName("DLlabel");
   download_label_->setWordWrap(true);
   layout->addWidget(day_list_);
   layout->addWidget(race_list_, 1);
@@ -359,6 +362,11 @@ bool MainWindow::LoadDay(const std::string& day_entry) {
     DayReloadGate& gate;
     ~LoadEnd() { gate.LoadEnded(); }
   } load_end{reload_gate_};
+  return LoadDayNow(day_entry);
+}
+
+bool MainWindow::LoadDayNow(const std::string& requested_entry) {
+  const std::string day_entry = requested_entry;  // the controller's own entry may be passed
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   PleaseWaitWindow wait(this);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <string>
@@ -29,8 +30,11 @@ class MainWindow final : public QMainWindow {
 
   // Runs a window command by name (window_commands.h); a command not built yet says so.
   void Run(const QString& command);
-  // The check box "ｵｯｽﾞ自動取得" (AutoOzCheck).
+  // The check box "ｵｯｽﾞ自動取得" (AutoOzCheck) and the button "ｵｯｽﾞ手動取得" (OzGetBtn).
   QCheckBox* AutoCheck() const { return auto_check_; }
+  QPushButton* ManualOddsButton() const { return manual_odds_button_; }
+  // The status label's text.
+  QString StatusLabel() const { return download_label_->text(); }
   // The status label DLlabel.
   void SetStatusLabel(const QString& text);
   // "リスト作成": the day list read again from the data folder (the race list emptied).
@@ -58,6 +62,7 @@ class MainWindow final : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  bool LoadDayNow(const std::string& day_entry);
   QWidget* BuildToolbar();
   QWidget* BuildListPanel();
   QWidget* BuildStatusPanel();
@@ -84,6 +89,7 @@ class MainWindow final : public QMainWindow {
   WindowServices services_{*this, controller_, link_, clock_, reload_gate_};
   CommandTable commands_;
   QCheckBox* auto_check_ = nullptr;
+  QPushButton* manual_odds_button_ = nullptr;
   bool link_initialised_ = false;
   QComboBox* day_list_ = nullptr;     // DateCombo
   QListWidget* race_list_ = nullptr;  // DatList

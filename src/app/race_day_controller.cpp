@@ -27,7 +27,10 @@ PipelineSettings RaceDayController::Settings() const {
   return p;
 }
 
-DayLoadResult RaceDayController::LoadDay(const std::string& day_entry, LoadProgress* progress) {
+DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
+                                         LoadProgress* progress) {
+  // A copy: the caller may pass day_entry() itself, which the load empties first.
+  const std::string day_entry = requested_entry;
   LoadSettings settings;
   settings.times.first_hhmm = Read(startup_.settings, kTimeFirst);
   settings.times.second_minutes = Read(startup_.settings, kTimeSecond);

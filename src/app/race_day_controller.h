@@ -31,7 +31,7 @@ class RaceDayController : public QObject {
   std::vector<std::string> DayEntries() const;
 
   // Loads a day entry; the outcome's message (CP932) is empty when loaded. progress may be null.
-  DayLoadResult LoadDay(const std::string& day_entry, LoadProgress* progress = nullptr);
+  DayLoadResult LoadDay(const std::string& requested_entry, LoadProgress* progress = nullptr);
   bool day_loaded() const { return !day_entry_.empty(); }
   const std::string& day_entry() const { return day_entry_; }
   const std::vector<std::string>& race_list() const { return race_list_; }
@@ -42,6 +42,9 @@ class RaceDayController : public QObject {
 
   const RaceModel& model() const { return model_; }
   const DayData& day() const { return *day_; }
+  // The loaded day for the commands that change it in place (the payoff import of a results
+  // download); they re-select the race afterwards.
+  DayData& mutable_day() { return *day_; }
   // The context of the selected race; only valid while a race is selected.
   RaceContext Context() const;
 

@@ -1,5 +1,6 @@
 #include "simulation/bet_file.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "racing/bytes.h"
@@ -114,6 +115,13 @@ BetFileResult WriteBetFile(const RaceModel& model, const RaceContext* selection,
     return Refused(BetFileOutcome::NoTickets, CP932("買い目が作成されていません。"));
 
   const RaceSlot& race = selection->race();
+  // The file is named after the race key's date: one that is not six digits would name a file
+  // outside the bet folder (or no file at all), so nothing is written.
+  const std::string_view date = FieldAt(race.RaceKey.view(), 3, 6);
+  if (date.size() != 6 || !std::all_of(date.begin(), date.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; }))
+    return WriteFailed(app_dir / kBetFolderName,
+                       "レースの日付が正しくないため、買い目ﾌｧｲﾙを作成できません。");
   const std::vector<std::string> lines = BetFileLines(race, tickets, BetTypeWord(app_dir));
 
   const std::filesystem::path folder = app_dir / kBetFolderName;

@@ -84,6 +84,25 @@ TEST(BetFileTest, WritesTheSimulationsTicketsInAppDirKaime) {
   EXPECT_EQ(Listing(app.path()), (std::vector<std::string>{"kaime", "kaime/090517.BET"}));
 }
 
+// The file is named after the race key's date: a key whose date is not six digits writes
+// nothing anywhere (it could otherwise name a file outside the bet folder).
+TEST(BetFileTest, ARaceKeyWhoseDateIsNotDigitsWritesNothing) {
+  for (std::string_view key : {"20../../10030411", "20/../.10030411", "2015 6 710030411"}) {
+    SCOPED_TRACE(key);
+    test::TempDir app;
+    TrioRace t(12, key);
+    for (int k = 3; k <= 11; ++k)
+      for (int j = 2; j < k; ++j) t.SetOdds(1, j, k, 100.0 + j + k);
+    t.Run(10000, 50);
+    BetFileResult r = WriteBetFile(t.model, t.Context(), app.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outcome, BetFileOutcome::WriteFailed);
+    EXPECT_EQ(r.message_cp932,
+              Utf8ToCp932Lossy("レースの日付が正しくないため、買い目ﾌｧｲﾙを作成できません。"));
+    EXPECT_TRUE(Listing(app.path()).empty());
+  }
+}
+
 TEST(BetFileTest, FiftyTicketsAreCountedInTheMessage) {
   test::TempDir app;
   TrioRace t(18, kRace5);

@@ -27,7 +27,15 @@ class RecordLine {
   void PutNumber(int pos, int len, long long value) { Put(pos, Format("%0*lld", len, value)); }
   // Full-width text padded with full-width spaces to len bytes.
   void PutWide(int pos, int len, std::string_view cp932) {
-    std::string field(cp932.substr(0, static_cast<size_t>(len)));
+    // Cut at a character boundary: a CP932 lead byte starts a two-byte character.
+    size_t end = 0;
+    while (end < cp932.size()) {
+      const unsigned char c = static_cast<unsigned char>(cp932[end]);
+      const size_t width = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+      if (end + width > static_cast<size_t>(len)) break;
+      end += width;
+    }
+    std::string field(cp932.substr(0, end));
     const std::string_view wide_space = CP932("　");
     while (field.size() + wide_space.size() <= static_cast<size_t>(len)) field += wide_space;
     Put(pos, FitWidth(field, static_cast<size_t>(len)));
@@ -105,6 +113,7 @@ std::string RaLine(const Day& day, const Race& race) {
   RecordLine line(kWidthRA);
   PutHead(line, "RA", '0', "00000000", RaceKey(day, race));
   line.PutWide(ra::kRaceName, ra::kRaceNameLen, race.name);
+  line.PutWide(ra::kShortName10, ra::kShortName10Len, race.name);  // cut to ten characters
   line.Put(ra::kGrade, std::string(1, race.grade));
   line.Put(ra::kWeightRule, std::string(1, race.weight_rule));
   line.Put(ra::kCondition, race.condition);
