@@ -123,30 +123,7 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(bench_option)) {
     if (!parser.isSet(day_option)) return Fail("--bench needs --day");
-    if (parser.isSet(sort_option)) {
-    static const std::pair<const char*, torvane::SortKey> kSorts[] = {
-        {"umaban", torvane::SortKey::Umaban},     {"tan", torvane::SortKey::TanOz},
-        {"fuku", torvane::SortKey::FukuOz},       {"tantoku", torvane::SortKey::TanTokuhyo},
-        {"rentoku", torvane::SortKey::UmarenTokuhyo}, {"umaren20", torvane::SortKey::Umaren20}};
-    bool known = false;
-    for (const auto& [name, key] : kSorts)
-      if (parser.value(sort_option) == name) {
-        controller.Sort(key);
-        known = true;
-      }
-    if (!known) return Fail("unknown --sort " + parser.value(sort_option));
-  }
-  if (headless_print) {
-    QString error;
-    if (parser.isSet(print_pdf_option) &&
-        !torvane::app::PrintAnalysisPdf(controller, parser.value(print_pdf_option), &error))
-      return Fail(error);
-    if (parser.isSet(schedule_pdf_option) &&
-        !torvane::app::PrintSchedulePdf(controller, parser.value(schedule_pdf_option), &error))
-      return Fail(error);
-    return 0;
-  }
-  if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
+    if (parser.isSet(tab_option) && !window.ShowTab(parser.value(tab_option)))
       return Fail("no page " + parser.value(tab_option));
     return torvane::app::RunWindowBench(window, controller,
                                         torvane::app::ToCp932(parser.value(day_option)));
