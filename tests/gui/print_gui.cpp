@@ -1,4 +1,4 @@
-// Printing from the desktop window under the offscreen platform, on the demo's meeting day: the
+// Printing from the desktop window under the offscreen platform, on the golden meeting day: the
 // analysis page and the schedule as PDFs whose text layer reads back (kanji included), the
 // refusal without a day, the print window with its saved zoom and placement, and printing
 // without a printer, which saves a PDF instead.
@@ -29,17 +29,18 @@ using namespace torvane::app;
 
 namespace {
 
-const QString kDemoDay = QString::fromUtf8("2026年06月06日");
+const QString kDemoDay = QString::fromUtf8("2015年06月07日");
 constexpr int kDemoRace = 10;  // race-list position
 
-std::filesystem::path DemoApp() {
-  return std::filesystem::path(TORVANE_TEST_DATA_DIR) / ".." / ".." / "demo" / "app";
+// The golden meeting day's data folder (both snapshots and payoffs of every race).
+std::filesystem::path GoldenData() {
+  return std::filesystem::path(TORVANE_TEST_DATA_DIR) / "golden" / "2015-06-07" / "Data";
 }
 
-// The window over a copy of the demo's application folder.
+// The window over an application folder holding a copy of the golden day.
 struct Window {
   explicit Window(const std::filesystem::path& app_dir)
-      : clock(JapanTime{2026, 6, 6, 18, 0, 0}),
+      : clock(JapanTime{2015, 6, 7, 18, 0, 0}),
         link(app_dir / "service", clock),
         controller(StartUp(app_dir, clock, registry), clock),
         window(controller, link, clock) {
@@ -52,8 +53,8 @@ struct Window {
   MainWindow window;
 };
 
-struct DemoCopy {
-  DemoCopy() { test::CopyTree(DemoApp(), dir.path()); }
+struct GoldenCopy {
+  GoldenCopy() { test::CopyTree(GoldenData(), dir.path() / "Data"); }
   test::TempDir dir;
 };
 
@@ -101,7 +102,7 @@ class PrintTest : public QObject {
   }
 
   void AnalysisPdfReadsBack() {
-    DemoCopy demo;
+    GoldenCopy demo;
     Window w(demo.dir.path());
     QString error;
     // Without a day the page is refused with the print command's message.
@@ -127,7 +128,7 @@ class PrintTest : public QObject {
   }
 
   void SchedulePdfReadsBack() {
-    DemoCopy demo;
+    GoldenCopy demo;
     Window w(demo.dir.path());
     QVERIFY(w.window.LoadDay(ToCp932(kDemoDay)));
     const QString pdf = QString::fromStdString((demo.dir.path() / "schedule.pdf").string());
@@ -142,7 +143,7 @@ class PrintTest : public QObject {
   }
 
   void PrintWindowKeepsZoomAndPlacement() {
-    DemoCopy demo;
+    GoldenCopy demo;
     {
       SettingsFile settings(SettingsFilePath(demo.dir.path()));
       QVERIFY(Write(settings, kPrintZoomRatio, 3));
@@ -180,7 +181,7 @@ class PrintTest : public QObject {
   }
 
   void PrintWithoutPrinterSavesPdf() {
-    DemoCopy demo;
+    GoldenCopy demo;
     Window w(demo.dir.path());
     QVERIFY(w.window.LoadDay(ToCp932(kDemoDay)));
     w.window.SelectRace(kDemoRace);
@@ -207,7 +208,7 @@ class PrintTest : public QObject {
   }
 
   void ScheduleCommandPreviewsThePages() {
-    DemoCopy demo;
+    GoldenCopy demo;
     Window w(demo.dir.path());
     QVERIFY(w.window.LoadDay(ToCp932(kDemoDay)));
     QString caption;
