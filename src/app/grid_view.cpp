@@ -61,58 +61,63 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void HorseCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  const auto* table = static_cast<const GridTableModel*>(index.model());
+  if (!table->race_model() || !table->context()) return;
+  const GridLayout layout = LayoutOf(table->grid());
+  const CellDrawing drawing = HorseCellDrawing(table->grid(), index.row(), index.column(),
+                                               *table->race_model(), *table->context());
+  if (!drawing.drawn) return;
+  const QRect cell = option.rect;
+  painter->save();
+  if (drawing.background) painter->fillRect(cell, ToQColor(*drawing.background));
+  int y = cell.top() + 1 + drawing.y;
+  int line_height = 0;
+  for (const auto* line : {&drawing.line1, &drawing.line2}) {
+    for (const TextSegment& segment : *line) {
+      QFont font = TableFont(layout.font_px, layout.font_bold);
+      if (segment.size_pt > 0) font.setPointSize(segment.size_pt);
+      font.setBold(segment.bold || layout.font_bold);
+      painter->setFont(font);
+      const QFontMetrics metrics(font);
+      line_height = metrics.height();
+      painter->setPen(segment.color ? ToQColor(*segment.color)
+                                    : (layout.font_color ? ToQColor(*layout.font_color)
+                                                         : option.palette.color(QPalette::Text)));
+      painter->drawText(cell.left() + 2 + segment.x, y + metrics.ascent(),
+                        FromCp932(segment.text));
+    }
+    y += line_height;
+  }
+  if (drawing.bottom_line) {
+    painter->setPen(Qt::black);
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+  }
+  painter->restore();
+}
+
+void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
   const auto* table = static_cast<const GridTableModel*>(index.model());
   if (!table->race_model() || !table->context()) return;
   const RaceModel& model = *table->race_model();
-  const RaceContext& context = *table->context();
   const GridLayout layout = LayoutOf(table->grid());
+  const std::string text(model.Cell(table->grid(), static_cast<size_t>(index.row()),
+                                    static_cast<size_t>(index.column())));
+  const CellStyle style = TextCellStyle(table->grid(), index.row(), index.column(), text, model,
+                                        *table->context());
   const QRect cell = option.rect;
   painter->save();
-  if (IsOwnerDrawn(table->grid())) {
-    const CellDrawing drawing =
-        HorseCellDrawing(table->grid(), index.row(), index.column(), model, context);
-    if (drawing.drawn) {
-      if (drawing.background) painter->fillRect(cell, ToQColor(*drawing.background));
-      int y = cell.top() + 1 + drawing.y;
-      int line_height = 0;
-      for (const auto* line : {&drawing.line1, &drawing.line2}) {
-        for (const TextSegment& segment : *line) {
-          QFont font = TableFont(layout.font_px, layout.font_bold);
-          if (segment.size_pt > 0) font.setPointSize(segment.size_pt);
-          font.setBold(segment.bold || layout.font_bold);
-          painter->setFont(font);
-          const QFontMetrics metrics(font);
-          line_height = metrics.height();
-          painter->setPen(segment.color ? ToQColor(*segment.color)
-                                        : (layout.font_color ? ToQColor(*layout.font_color)
-                                                             : option.palette.color(QPalette::Text)));
-          painter->drawText(cell.left() + 2 + segment.x, y + metrics.ascent(),
-                            FromCp932(segment.text));
-        }
-        y += line_height;
-      }
-      if (drawing.bottom_line) {
-        painter->setPen(Qt::black);
-        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
-      }
-    }
-  } else {
-    const std::string text(model.Cell(table->grid(), static_cast<size_t>(index.row()),
-                                      static_cast<size_t>(index.column())));
-    const CellStyle style =
-        TextCellStyle(table->grid(), index.row(), index.column(), text, model, context);
-    if (style.background) painter->fillRect(cell, ToQColor(*style.background));
-    painter->setFont(TableFont(style.font_px > 0 ? style.font_px : layout.font_px, style.bold));
-    painter->setPen(style.text_color ? ToQColor(*style.text_color)
-                                     : option.palette.color(QPalette::Text));
-    const QRect text_rect = cell.adjusted(2, style.text_top, -2, 0);
-    painter->drawText(text_rect, ToAlignment(style.align) | Qt::AlignTop, FromCp932(text));
-    if (style.diagonal) {
-      painter->setPen(Qt::black);
-      painter->drawLine(cell.topLeft(), cell.bottomRight());
-    }
+  if (style.background) painter->fillRect(cell, ToQColor(*style.background));
+  painter->setFont(TableFont(style.font_px > 0 ? style.font_px : layout.font_px, style.bold));
+  painter->setPen(style.text_color ? ToQColor(*style.text_color)
+                                   : option.palette.color(QPalette::Text));
+  const QRect text_rect = cell.adjusted(2, style.text_top, -2, 0);
+  painter->drawText(text_rect, ToAlignment(style.align) | Qt::AlignTop, FromCp932(text));
+  if (style.diagonal) {
+    painter->setPen(Qt::black);
+    painter->drawLine(cell.topLeft(), cell.bottomRight());
   }
   painter->restore();
 }
@@ -121,7 +126,10 @@ GridView::GridView(std::string grid, ModelBinder& binder, QWidget* parent)
     : QTableView(parent), table_(new GridTableModel(std::move(grid), this)) {
   setModel(table_);
   setObjectName(QString::fromStdString(table_->grid()));
-  setItemDelegate(new GridCellDelegate(this));
+  if (IsOwnerDrawn(table_->grid()))
+    setItemDelegate(new HorseCellDelegate(this));
+  else
+    setItemDelegate(new TextCellDelegate(this));
   horizontalHeader()->hide();
   verticalHeader()->hide();
   setSelectionMode(QAbstractItemView::NoSelection);

@@ -1,5 +1,5 @@
 // One grid of the analysis pages (a StringGrid of the model): a table view over the model's cell
-// texts, painted cell by cell by the core's paint rules (views/grid_styles.h) through a delegate:
+// texts, painted cell by cell by the core's paint rules (views/grid_styles.h) through delegates:
 // text tables paint each cell's text in its CellStyle, the two owner-drawn horse tables draw
 // their CellDrawing. Row 0 of the model grid is the header; column widths, row heights and the
 // font come from the grid's layout.
@@ -41,8 +41,19 @@ class GridTableModel final : public QAbstractTableModel {
   std::optional<RaceContext> context_;
 };
 
-// Paints a cell by the grid's paint rule.
-class GridCellDelegate final : public QStyledItemDelegate {
+// A text table's cell: its own text in the CellStyle of the grid's paint rule.
+class TextCellDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+};
+
+// A cell of the two owner-drawn horse tables: the two lines of text segments of its
+// CellDrawing, drawn from the day data.
+class HorseCellDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
  public:

@@ -197,6 +197,10 @@ class MainWindowTest : public QObject {
         {"出馬表/人気出馬表", "２回目",
          [](const RaceModel& m) { return m.buttons.de_snapshot == 2; }},
         {"人気分析", "２回目", [](const RaceModel& m) { return m.buttons.ninki_snapshot == 2; }},
+        {"オッズ表/馬連オッズ", "２回目", [](const RaceModel& m) { return m.buttons.oz_snapshot == 2; }},
+        {"オッズ表/三連複オッズ", "3", [](const RaceModel& m) { return m.buttons.srf_horse == 3; }},
+        {"グラフ/得票率グラフ", "1回目",
+         [](const RaceModel& m) { return m.buttons.vote_snapshot == 1; }},
     };
     for (const Case& c : cases) {
       QVERIFY(w.window.ShowTab(QString::fromUtf8(c.tab)));
