@@ -52,6 +52,8 @@ inline constexpr int kTrackCode = 20, kMeeting = 22, kDayNumber = 24, kRaceNumbe
 namespace ra {
 inline constexpr int kRaceName = 33, kRaceNameLen = 60;
 inline constexpr int kShortName10 = 573, kShortName10Len = 20;  // the race name in ten characters
+inline constexpr int kShortName6 = 593, kShortName6Len = 12;    // the race name in six characters
+inline constexpr int kRaceTypeCode = 617, kRaceTypeCodeLen = 2;
 inline constexpr int kGrade = 615;
 inline constexpr int kWeightRule = 622;
 inline constexpr int kCondition = 635, kConditionLen = 3;
