@@ -2,6 +2,8 @@
 // loading a day, selecting races with the list and the arrows, button commands, and that every
 // bound label, list and grid shows exactly what the core's race model holds.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QProcess>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +22,9 @@
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "acquire/emulated_jv_link.h"
+#include "analysis/race_header.h"
+#include "export/clipboard_texts.h"
+#include "shell/atomic_file.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
 #include "support/small_day.h"
@@ -264,6 +269,44 @@ class MainWindowTest : public QObject {
         QVERIFY(w.window.isEnabled());
       }
     }
+  }
+
+  void TableContextMenusCopyAndWriteTheSnapshotTable() {
+    QTemporaryDir dir;
+    const std::filesystem::path app = dir.path().toStdString();
+    CopyGoldenDay(app);
+    std::filesystem::create_directories(app / "CSV");
+    Window w(app);
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    w.window.SelectRace(10);
+    for (const char* table : {"StringGrid2", "StringGrid3"}) {
+      auto* view = w.window.findChild<GridView*>(table);
+      QVERIFY(view);
+      const QList<QAction*> actions = view->actions();
+      QCOMPARE(actions.size(), 2);
+      QCOMPARE(actions[0]->text(), QString::fromUtf8("分析表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ"));
+      QCOMPARE(actions[1]->text(), QString::fromUtf8("分析表をＣＳＶﾌｧｲﾙに出力"));
+      QApplication::clipboard()->clear();
+      actions[0]->trigger();
+      const RaceContext context = w.controller.Context();
+      QCOMPARE(QApplication::clipboard()->text(),
+               FromCp932(GridCopyText(RaceHeading(context.race()), context.race().RaceKey.view(),
+                                      *w.controller.model().FindGrid("StringGrid2"))));
+      actions[1]->trigger();
+    }
+    // The CSV file is the one `torvane-cli csv` writes for the same race.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(app / "CSV"))
+      files.push_back(entry.path());
+    QCOMPARE(files.size(), size_t{1});
+    const std::string from_window = *ReadFileBytes(files[0]);
+    std::filesystem::remove(files[0]);
+    QProcess cli;
+    cli.start(TORVANE_CLI_PATH, {"--app-dir", QString::fromStdString(app.string()), "csv", "--day",
+                                 kGoldenDay, "--race", "10"});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(*ReadFileBytes(files[0]), from_window);
   }
 
   void RefusedLoadShowsNoPages() {
