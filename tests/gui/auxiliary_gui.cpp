@@ -27,6 +27,7 @@
 #include "app/auxiliary_copy_window.h"
 #include "app/auxiliary_signal_horses.h"
 #include "app/main_window.h"
+#include "gui/gui_support.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "auxiliary/companion_odds_import.h"
@@ -54,43 +55,13 @@ const char* const kShotsVariable = "TORVANE_GUI_SHOTS";
 
 std::string Cp(const char* utf8) { return Utf8ToCp932Lossy(utf8); }
 
-void CopyGoldenDay(const fs::path& app_dir) {
-  fs::copy(fs::path(TORVANE_TEST_DATA_DIR) / "golden" / "2015-06-07" / "Data", app_dir / "Data",
-           fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
+using test::CopyGoldenDay;
+using MessageAnswerer = test::BoxAnswerer;
 // The window over an emulated JV-Link playing `service`, at noon of the Saturday.
-struct Window {
-  explicit Window(const fs::path& app_dir, const fs::path& service = {})
-      : clock(JapanTime{2026, 6, 6, 12, 0, 0}),
-        link(service.empty() ? app_dir / "service" : service, clock),
-        controller(StartUp(app_dir, clock, registry), clock),
-        window(controller, link, clock) {
-    window.show();
-  }
-  FixedClock clock;
-  EmulatedJvLink link;
-  NoRegistry registry;
-  RaceDayController controller;
-  MainWindow window;
-};
+using Window = test::TestWindow;
 
-// Answers every message box as it comes, keeping its text.
-struct MessageAnswerer {
-  MessageAnswerer() {
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts << box->text();
-        box->accept();
-      }
-    });
-    timer.start(10);
-  }
-  // The texts seen since the last call.
-  QStringList Take() { return std::exchange(texts, {}); }
-  QStringList texts;
-  QTimer timer;
-};
+
+
 
 // Runs `step` once on the next modal window of type T; the window is closed after it (also when
 // a check of the step failed).

@@ -16,6 +16,7 @@
 #include "analysis/day_loader.h"
 #include "app/developer_commands.h"
 #include "app/main_window.h"
+#include "gui/gui_support.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "export/developer_hits.h"
@@ -30,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test::BoxAnswerer;
+using test::ButtonNamed;
+using Window = test::TestWindow;
+
+
 const QString kDay2015 = QString::fromUtf8("2015年06月07日");
 
 // An application folder with both golden days, with or without the developer marker.
@@ -42,35 +48,7 @@ fs::path MakeAppDir(const QTemporaryDir& dir, bool marker) {
   return app;
 }
 
-struct Window {
-  explicit Window(const fs::path& app_dir)
-      : clock(JapanTime{2026, 6, 6, 12, 0, 0}),
-        link(app_dir / "service", clock),
-        controller(StartUp(app_dir, clock, registry), clock),
-        window(controller, link, clock) {
-    window.show();
-  }
-  FixedClock clock;
-  EmulatedJvLink link;
-  NoRegistry registry;
-  RaceDayController controller;
-  MainWindow window;
-};
 
-// Answers every modal message box while it lives, keeping their texts.
-struct BoxAnswerer {
-  QStringList texts;
-  QTimer timer;
-  BoxAnswerer() {
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts << box->text();
-        box->accept();
-      }
-    });
-    timer.start(20);
-  }
-};
 
 // A golden day loaded headless, as the core sees it.
 struct CoreDay {
@@ -85,11 +63,6 @@ struct CoreDay {
 
 std::string FileText(const fs::path& path) { return ReadFileBytes(path).value_or("<missing>"); }
 
-QPushButton* ButtonNamed(QWidget* parent, const QString& caption) {
-  for (QPushButton* button : parent->findChildren<QPushButton*>())
-    if (button->text() == caption) return button;
-  return nullptr;
-}
 
 }  // namespace
 

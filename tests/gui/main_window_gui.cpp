@@ -18,6 +18,7 @@
 #include <QMenuBar>
 
 #include "app/grid_view.h"
+#include "gui/gui_support.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
@@ -34,31 +35,13 @@ using namespace torvane::app;
 
 namespace {
 
+using test::ButtonNamed;
+using test::CopyGoldenDay;
+using Window = test::TestWindow;
+
 const QString kGoldenDay = QString::fromUtf8("2015年06月07日");
 
-// An application folder holding a copy of a golden meeting day's data.
-void CopyGoldenDay(const std::filesystem::path& app_dir, const char* day = "2015-06-07") {
-  std::filesystem::copy(std::filesystem::path(TORVANE_TEST_DATA_DIR) / "golden" / day / "Data",
-                        app_dir / "Data",
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::skip_existing);
-}
 
-// The window over an emulated JV-Link without a service folder (nothing to download).
-struct Window {
-  explicit Window(const std::filesystem::path& app_dir)
-      : clock(JapanTime{2026, 6, 6, 12, 0, 0}),
-        link(app_dir / "service", clock),
-        controller(StartUp(app_dir, clock, registry), clock),
-        window(controller, link, clock) {
-    window.show();
-  }
-  FixedClock clock;
-  EmulatedJvLink link;
-  NoRegistry registry;
-  RaceDayController controller;
-  MainWindow window;
-};
 
 // Every label, list and grid the binder named shows what the model holds; returns the number of
 // widgets compared.
@@ -110,11 +93,6 @@ int CompareWithModel(const MainWindow& window, const RaceModel& model) {
   return compared;
 }
 
-QPushButton* ButtonNamed(QWidget* parent, const QString& caption) {
-  for (QPushButton* button : parent->findChildren<QPushButton*>())
-    if (button->text() == caption) return button;
-  return nullptr;
-}
 
 }  // namespace
 

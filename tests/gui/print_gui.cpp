@@ -14,6 +14,7 @@
 
 #include "acquire/emulated_jv_link.h"
 #include "app/main_window.h"
+#include "gui/gui_support.h"
 #include "app/print_preview_window.h"
 #include "app/print_windows.h"
 #include "app/qt_text.h"
@@ -38,19 +39,9 @@ std::filesystem::path GoldenData() {
 }
 
 // The window over an application folder holding a copy of the golden day.
-struct Window {
+struct Window : test::TestWindow {
   explicit Window(const std::filesystem::path& app_dir)
-      : clock(JapanTime{2015, 6, 7, 18, 0, 0}),
-        link(app_dir / "service", clock),
-        controller(StartUp(app_dir, clock, registry), clock),
-        window(controller, link, clock) {
-    window.show();
-  }
-  FixedClock clock;
-  EmulatedJvLink link;
-  NoRegistry registry;
-  RaceDayController controller;
-  MainWindow window;
+      : TestWindow(app_dir, {}, JapanTime{2015, 6, 7, 18, 0, 0}) {}
 };
 
 struct GoldenCopy {
