@@ -19,6 +19,15 @@ void PrintUtf8Line(std::FILE* to, std::string_view cp932) {
   std::fwrite(line.data(), 1, line.size(), to);
 }
 
+void ThrowIfFailed(const std::vector<std::string>& reported_cp932,
+                   const std::vector<std::string>& file_errors_utf8) {
+  std::string failure;
+  for (const std::string& error : reported_cp932) failure += (failure.empty() ? "" : "\n") + error;
+  for (const std::string& error : file_errors_utf8)
+    failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
+  if (!failure.empty()) throw CliError{failure};
+}
+
 void RunCommand(const std::function<void()>& body) {
   try {
     body();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/race_model.h"
 #include "analysis/race_pipeline.h"
@@ -27,6 +28,11 @@ void PrintUtf8Line(std::FILE* to, std::string_view cp932);
 // Runs a command body and ends the parse through CLI11: exit code 0 when the body returns, 1
 // when it throws CliError (whose message goes to standard error first).
 [[noreturn]] void RunCommand(const std::function<void()>& body);
+
+// Throws CliError with every message, one a line, when there is any: the texts the window would
+// have reported (CP932), then the files that could not be read or written (UTF-8).
+void ThrowIfFailed(const std::vector<std::string>& reported_cp932,
+                   const std::vector<std::string>& file_errors_utf8);
 
 // --day and --race of a command.
 struct RaceChoice {

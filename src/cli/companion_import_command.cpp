@@ -51,10 +51,7 @@ void RegisterCompanionImportCommand(CLI::App& app) {
       for (size_t at; (at = message.find("\r\n")) != std::string::npos;)
         message.replace(at, 2, "\n");
       PrintUtf8Line(stdout, message);
-      std::string failure;
-      for (const std::string& error : outcome.file_errors)
-        failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
-      if (!failure.empty()) throw CliError{failure};
+      ThrowIfFailed({}, outcome.file_errors);
       // The reload that shows the new snapshots.
       session.Load(options->day);
     });

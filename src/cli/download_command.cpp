@@ -89,12 +89,7 @@ void RegisterDownloadCommand(CLI::App& app) {
       const StoredDataDownloadOutcome outcome =
           download.Start(from.value_or(picker), static_cast<DownloadOption>(options->option));
 
-      std::string failure;
-      for (const std::string& error : view.errors())
-        failure += (failure.empty() ? "" : "\n") + error;
-      for (const std::string& error : outcome.file_errors)
-        failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
-      if (!failure.empty()) throw CliError{failure};
+      ThrowIfFailed(view.errors(), outcome.file_errors);
     });
   });
 }

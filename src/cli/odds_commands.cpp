@@ -88,12 +88,7 @@ void RunOddsCommand(const CLI::App& app, const AcquisitionOptions& acquisition,
   const OddsFetchOutcome outcome =
       fetch(service.link(), OddsTargetOf(session.day(), session.data_dir()), keys, error_log,
             service.clock(), view);
-  std::string failure;
-  for (const std::string& error : view.errors())
-    failure += (failure.empty() ? "" : "\n") + error;
-  for (const std::string& error : outcome.file_errors)
-    failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
-  if (!failure.empty()) throw CliError{failure};
+  ThrowIfFailed(view.errors(), outcome.file_errors);
 }
 
 }  // namespace

@@ -70,12 +70,7 @@ void RegisterResultsCommand(CLI::App& app) {
         for (const std::string& text : view.errors()) PrintUtf8Line(stdout, text);
         return;
       }
-      std::string failure;
-      for (const std::string& error : view.errors())
-        failure += (failure.empty() ? "" : "\n") + error;
-      for (const std::string& error : outcome.file_errors)
-        failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
-      if (!failure.empty()) throw CliError{failure};
+      ThrowIfFailed(view.errors(), outcome.file_errors);
     });
   });
 }
