@@ -72,22 +72,38 @@ int WriteHitListCommand(WindowServices& services, HitThresholds thresholds) {
   return static_cast<int>(hits.size());
 }
 
+// Every day is loaded into a day data of its own rather than into the window, which would
+// redraw its pages for each of hundreds of days; a day that does not load cleanly is loaded by
+// the window instead, to show its message. The window ends on the last day loaded, as if it had
+// loaded them all.
 int WriteStatisticsSourceCommand(WindowServices& services) {
   RaceDayController& controller = services.controller;
   std::vector<std::string> lines;
   {
     BusyWindow busy(services.window);
     const QStringList entries = services.window.DayListEntries();
+    std::unique_ptr<DayData> day = NewDayData();
+    Deriver deriver;
+    std::string last_loaded;  // loaded here, not yet by the window
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
       const std::string entry = ToCp932(entries[i]);
       if (!StatisticsIncludesDay(entry)) continue;
-      if (services.window.LoadDay(entry)) {
-        for (std::string& line : DayStatisticsLines(
-                 controller.day(), static_cast<int>(controller.race_list().size())))
+      const DayLoadResult r = controller.LoadDayInto(*day, deriver, entry);
+      if (r.outcome == LoadOutcome::Loaded && r.write_error.empty()) {
+        for (std::string& line : DayStatisticsLines(*day, static_cast<int>(r.race_list.size())))
           lines.push_back(std::move(line));
+        last_loaded = entry;
+      } else {
+        last_loaded.clear();
+        if (services.window.LoadDay(entry)) {
+          for (std::string& line : DayStatisticsLines(
+                   controller.day(), static_cast<int>(controller.race_list().size())))
+            lines.push_back(std::move(line));
+        }
       }
       busy.Step();
     }
+    if (!last_loaded.empty()) services.window.LoadDay(last_loaded);
   }
   const StatisticsFileResult result = WriteStatisticsSource(controller.startup().app_dir, lines);
   Report(services, result);

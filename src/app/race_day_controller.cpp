@@ -27,14 +27,25 @@ PipelineSettings RaceDayController::Settings() const {
   return p;
 }
 
-DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
-                                         LoadProgress* progress) {
-  // A copy: the caller may pass day_entry() itself, which the load empties first.
-  const std::string day_entry = requested_entry;
+LoadSettings RaceDayController::DayLoadSettings() const {
   LoadSettings settings;
   settings.times.first_hhmm = Read(startup_.settings, kTimeFirst);
   settings.times.second_minutes = Read(startup_.settings, kTimeSecond);
   settings.auto_rdata_get_minutes = Read(startup_.settings, kTimeAutoRdataGet);
+  return settings;
+}
+
+DayLoadResult RaceDayController::LoadDayInto(DayData& day, Deriver& deriver,
+                                             const std::string& day_entry) const {
+  return torvane::LoadDay(day, deriver, DataDir(startup_.app_dir), day_entry, DayLoadSettings(),
+                          FormatDayEntry(clock_.Now()));
+}
+
+DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
+                                         LoadProgress* progress) {
+  // A copy: the caller may pass day_entry() itself, which the load empties first.
+  const std::string day_entry = requested_entry;
+  const LoadSettings settings = DayLoadSettings();
   // The analysis pages are hidden until the load's race selection.
   pipeline_.reset();
   model_ = RaceModel{};

@@ -32,6 +32,9 @@ class RaceDayController : public QObject {
 
   // Loads a day entry; the outcome's message (CP932) is empty when loaded. progress may be null.
   DayLoadResult LoadDay(const std::string& requested_entry, LoadProgress* progress = nullptr);
+  // Loads a day entry into another day data with this window's settings, leaving the shown day,
+  // its race and its model as they are (the loops over every stored day).
+  DayLoadResult LoadDayInto(DayData& day, Deriver& deriver, const std::string& day_entry) const;
   bool day_loaded() const { return !day_entry_.empty(); }
   const std::string& day_entry() const { return day_entry_; }
   const std::vector<std::string>& race_list() const { return race_list_; }
@@ -64,6 +67,7 @@ class RaceDayController : public QObject {
 
  private:
   PipelineSettings Settings() const;
+  LoadSettings DayLoadSettings() const;
   void Command(const std::function<void(RacePipeline&)>& command);
 
   StartupState startup_;

@@ -1,5 +1,7 @@
 #include "cli/command_support.h"
 
+#include <algorithm>
+
 #include "racing/cp932.h"
 #include "shell/app_dir.h"
 
@@ -21,10 +23,16 @@ void PrintUtf8Line(std::FILE* to, std::string_view cp932) {
 
 void ThrowIfFailed(const std::vector<std::string>& reported_cp932,
                    const std::vector<std::string>& file_errors_utf8) {
+  // A file error may also have been reported as a message: each failure is printed once.
+  std::vector<std::string> failures;
+  auto add = [&failures](std::string error) {
+    if (std::find(failures.begin(), failures.end(), error) == failures.end())
+      failures.push_back(std::move(error));
+  };
+  for (const std::string& error : reported_cp932) add(error);
+  for (const std::string& error : file_errors_utf8) add(Utf8ToCp932Lossy(error));
   std::string failure;
-  for (const std::string& error : reported_cp932) failure += (failure.empty() ? "" : "\n") + error;
-  for (const std::string& error : file_errors_utf8)
-    failure += (failure.empty() ? "" : "\n") + Utf8ToCp932Lossy(error);
+  for (const std::string& error : failures) failure += (failure.empty() ? "" : "\n") + error;
   if (!failure.empty()) throw CliError{failure};
 }
 

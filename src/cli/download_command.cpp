@@ -37,8 +37,10 @@ class PrintingDownloadView final : public StoredDataDownloadView {
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
-  // The boxes that report a failed JV-Link operation: its name, "エラー:" and the result text.
+  // The boxes that report a failure: a JV-Link operation's name, "エラー:" and the result text,
+  // or a day file that could not be read or written.
   static bool IsErrorMessage(std::string_view text) {
+    if (text.starts_with("cannot ")) return true;
     for (std::string_view operation : {"JVOpen", "JVStatus", "JVRead", "JVClose"}) {
       const std::string prefix = std::string(operation) + std::string(CP932("エラー:"));
       if (text.substr(0, prefix.size()) == prefix) return true;
