@@ -96,12 +96,12 @@ std::vector<std::string>* DayFileStore::Lines(const fs::path& path, IfMissing if
     return &file.lines;
   }
   if (ec || status.type() != fs::file_type::regular) {
-    errors_.push_back("cannot read " + Utf8Path(path));
+    AddError("cannot read " + Utf8Path(path));
     return nullptr;
   }
   std::optional<std::vector<std::string>> lines = ReadLines(path);
   if (!lines) {
-    errors_.push_back("cannot read " + Utf8Path(path));
+    AddError("cannot read " + Utf8Path(path));
     return nullptr;
   }
   CachedFile& file = files_[path];
@@ -111,6 +111,12 @@ std::vector<std::string>* DayFileStore::Lines(const fs::path& path, IfMissing if
 }
 
 void DayFileStore::MarkChanged(const fs::path& path) { files_[path].changed = true; }
+
+void DayFileStore::AddError(std::string text) {
+  // A file that fails keeps failing at every later record or flush: it is named once.
+  if (std::find(errors_.begin(), errors_.end(), text) == errors_.end())
+    errors_.push_back(std::move(text));
+}
 
 std::uintmax_t DayFileStore::LinesBytes(const std::vector<std::string>& lines) {
   std::uintmax_t size = 0;
@@ -138,7 +144,7 @@ bool DayFileStore::Flush() {
     if (it->second.changed) {
       std::string error;
       if (!WriteLines(it->first, it->second.lines, &error)) {
-        errors_.push_back(error.empty() ? "cannot write " + Utf8Path(it->first) : error);
+        AddError(error.empty() ? "cannot write " + Utf8Path(it->first) : error);
         ok = false;
         ++it;
         continue;

@@ -115,7 +115,7 @@ class DayFileStore {
   // files as of a file switch. False when it held back or a write failed.
   bool Checkpoint();
 
-  // Files that could not be read or written (UTF-8), in order of occurrence.
+  // Files that could not be read or written (UTF-8), in order of occurrence, each failure once.
   const std::vector<std::string>& errors() const { return errors_; }
   // The same, emptied.
   std::vector<std::string> TakeErrors() { return std::exchange(errors_, {}); }
@@ -135,6 +135,7 @@ class DayFileStore {
   // cannot be read.
   std::vector<std::string>* Lines(const std::filesystem::path& path, IfMissing if_missing);
   void MarkChanged(const std::filesystem::path& path);
+  void AddError(std::string text);
 
   std::optional<StoredRecord> StoreSorted(JvRecord& record, bool overwrite_head,
                                           bool drop_blank_first, IfMissing if_missing);

@@ -46,7 +46,11 @@ class OddsCycle {
     const int r = StoreOddsRecords(link_, store, day_.slot_race_cards,
                                    [this] { view_.ProcessMessages(); });
     store.Flush();
-    for (std::string& error : store.TakeErrors()) outcome_.file_errors.push_back(std::move(error));
+    // Each race's cycle fails on the same files again: each is named once.
+    for (std::string& error : store.TakeErrors())
+      if (std::find(outcome_.file_errors.begin(), outcome_.file_errors.end(), error) ==
+          outcome_.file_errors.end())
+        outcome_.file_errors.push_back(std::move(error));
     if (r != jv::kReadEnd) {
       outcome_.read_result = r;
       ReportOperation("JVRead", r);
@@ -68,6 +72,19 @@ class OddsCycle {
                     JvResultText(operation, code));
     } else {
       ReportText(JvResultText(operation, code));
+    }
+  }
+
+  // The first odds file the command could not read or write, reported once as an operation's
+  // error is: an unattended fetch that stores nothing must leave a trace in the error log.
+  void ReportFileErrors() {
+    if (outcome_.file_errors.empty()) return;
+    const std::string text = Utf8ToCp932Lossy(outcome_.file_errors.front());
+    if (target_.reporting == OddsReporting::MessageBox) {
+      view_.Beep();
+      view_.Message(text);
+    } else {
+      ReportText(text);
     }
   }
 
@@ -172,6 +189,7 @@ OddsFetchOutcome FetchCheckedRaces(JvLink& link, const OddsTargetDay& day,
     }
     cycle.Close();
   }
+  cycle.ReportFileErrors();
   view.ProgressBar(100, 100);
   view.Beep();
   view.Message(CP932("データ作成が完了しました。"));
@@ -208,6 +226,7 @@ OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
   try {
     for (const std::string& key : race_keys)
       FetchOneRace(cycle, view, key, CP932("R ｵｯｽﾞ取得中"), CP932("R:"));
+    cycle.ReportFileErrors();
   } catch (...) {
     view.StatusLabel("");
     link.JVClose();
@@ -222,6 +241,7 @@ OddsFetchOutcome FetchQuickOdds(JvLink& link, const OddsTargetDay& day, std::str
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
   OddsCycle cycle(link, day, target, outcome);
   FetchOneRace(cycle, view, std::string(race_key), CP932("オッズ取得中"), CP932("R:ｵｯｽﾞ取得エラー："));
+  cycle.ReportFileErrors();
   return outcome;
 }
 

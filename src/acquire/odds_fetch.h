@@ -5,7 +5,9 @@
 // Headless: beeps, message boxes, the status label DLlabel, the schedule window's progress and
 // the letting-run of pending window messages are a view interface. Errors are reported in one of
 // two ways: the schedule window shows a message box ("JVRTOpenエラー:" ...); the main window puts
-// the text into DLlabel and adds an error-log line, because its fetches may run unattended.
+// the text into DLlabel and adds an error-log line, because its fetches may run unattended. An
+// odds file that could not be read or written is reported the same way, once per command (the
+// first such file), after its races.
 #pragma once
 
 #include <array>

@@ -139,6 +139,11 @@ StoredDataDownloadOutcome StoredDataDownload::Start(const JapanTime& from,
   std::vector<std::string> store_errors = store_.TakeErrors();
   outcome.file_errors.insert(outcome.file_errors.begin(), store_errors.begin(),
                              store_errors.end());
+  // Records that did not reach their day files: the window says so (the first such file).
+  if (!outcome.file_errors.empty()) {
+    view_.Beep();
+    view_.Message(Utf8ToCp932Lossy(outcome.file_errors.front()));
+  }
   view_.DayListChanged();
   running_ = false;
   return outcome;
@@ -239,7 +244,9 @@ void StoredDataDownload::Close(StoredDataDownloadOutcome& outcome) {
 void StoredDataDownload::FillAndRememberLastTime(StoredDataDownloadOutcome& outcome,
                                                  std::string_view last_file_timestamp) {
   for (const std::string& day : ra_days_) store_.FillRaceCardFile(day);
-  store_.Flush();
+  // A day file that could not be read or written lacks records of this run: "LastTime" stays
+  // where it was, so that the next run, starting from it, delivers them again.
+  if (!store_.Flush() || !store_.errors().empty()) return;
 
   const std::string_view stamp = TrimBlanks(last_file_timestamp);
   if (stamp.empty() || stamp == kNoLastTimeStamp) return;

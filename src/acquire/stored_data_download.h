@@ -82,7 +82,9 @@ class StoredDataDownload {
 
   // "データ取込み開始": downloads everything newer than `from` (the picker's date and time) and
   // files it. Returns when the run has ended (closed), having told the view that the day list
-  // changed. Ignored while a run is going on.
+  // changed. Ignored while a run is going on. When a day file could not be read or written
+  // (file_errors), the first one is shown in a message (beep first) and "LastTime" is not stored,
+  // so that the next run delivers the missing records again.
   StoredDataDownloadOutcome Start(const JapanTime& from, DownloadOption option);
 
   // "データ取込み中止" after the user confirmed "データ取込を中止します。実行しますか？".

@@ -18,7 +18,6 @@ constexpr int kMeetingMonthDay = 16;
 constexpr int kAnnouncedMonthDay = 28;
 constexpr int kAnnouncedHour = 32;
 constexpr int kAnnouncedMinute = 34;
-constexpr size_t kShortestRecord = 35;  // up to the announced minute
 
 // The planned time as minutes of the day: hours from the first two characters, minutes from the
 // last two, each a number or 0.
@@ -41,8 +40,11 @@ std::optional<size_t> ChooseCompanionRecord(std::span<const std::string> lines, 
                                             int snapshot, std::string_view planned_hhmm,
                                             std::string_view post_hhmm) {
   const std::string kind_text = "O" + std::to_string(kind);
+  // A whole record of the kind: a companion that stopped while writing leaves a torn last line,
+  // which must not become a snapshot (nor a short line in the day's odds file).
+  const size_t width = kind >= 1 && kind <= 5 ? static_cast<size_t>(kWidthO[kind]) : 0;
   auto usable = [&](const std::string& line) {
-    return line.size() >= kShortestRecord && line.compare(0, 2, kind_text) == 0;
+    return width > 0 && line.size() >= width && line.compare(0, 2, kind_text) == 0;
   };
   const int target = PlannedMinutes(TrimBlanks(planned_hhmm));
   long long best = 1000;
@@ -144,8 +146,11 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
           }
         }
         const size_t line = static_cast<size_t>(2 * slot + (s - 1));
-        if (day_lines->size() <= line) day_lines->resize(line + 1);
-        (*day_lines)[line] = lines[*chosen];
+        // A short day file gets the missing lines as blanks of the record's width.
+        if (day_lines->size() <= line)
+          day_lines->resize(line + 1, std::string(static_cast<size_t>(kWidthO[k]), ' '));
+        // The record as the day file keeps it: anything past its width is not part of it.
+        (*day_lines)[line] = lines[*chosen].substr(0, static_cast<size_t>(kWidthO[k]));
         ++imported[s];
       }
     }

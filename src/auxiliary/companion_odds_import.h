@@ -28,8 +28,9 @@ namespace torvane {
 // announced on the meeting day (characters 16-19 equal 28-31), the first one closest in time to
 // planned_hhmm and less than 1000 minutes away; for snapshot 2 with a planned time of 0000 (or
 // blank), the last line announced before post_hhmm (text comparison of characters 32-35) instead,
-// when there is one. Lines too short to hold the announcement time, or not of odds kind `kind`
-// (1..5, characters 1-2 "O1" ...), are passed over. nullopt: no line qualifies.
+// when there is one. Lines that are not a whole record of odds kind `kind` (1..5: characters 1-2
+// "O1" ..., at least the kind's stored width; a torn last line is not) are passed over. nullopt:
+// no line qualifies. The record is written into the day file cut to its width.
 std::optional<size_t> ChooseCompanionRecord(std::span<const std::string> lines, int kind,
                                             int snapshot, std::string_view planned_hhmm,
                                             std::string_view post_hhmm);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace torvane {
 
@@ -38,12 +39,18 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
 
 namespace {
 
+AtomicWriteWatcher g_watcher = nullptr;
+
 bool Fail(std::string* error, const std::filesystem::path& path, const char* what, int err) {
   if (error) *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
   return false;
 }
 
 }  // namespace
+
+AtomicWriteWatcher SetAtomicWriteWatcher(AtomicWriteWatcher watcher) {
+  return std::exchange(g_watcher, watcher);
+}
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error) {
@@ -52,6 +59,13 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
   temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000007ULL);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, path, "cannot create", errno);
+  if (g_watcher) {
+    if (int err = g_watcher(AtomicWriteStep::Writing, path, bytes); err != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return Fail(error, path, "cannot write", err);
+    }
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -80,6 +94,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
     ::unlink(temp.c_str());
     return Fail(error, path, "cannot replace", err);
   }
+  if (g_watcher) g_watcher(AtomicWriteStep::Replaced, path, bytes);
   return true;
 }
 

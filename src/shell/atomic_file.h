@@ -35,4 +35,18 @@ std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& p
 bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                 std::string* error = nullptr);
 
+// A watcher of every WriteFileAtomic of the process, for tests that kill a writer or fill its
+// disk. Unset (the default), a write pays one test of a pointer.
+enum class AtomicWriteStep {
+  // The temporary file was created and is about to receive the bytes. A nonzero result fails the
+  // write as if writing had failed with that errno (the temporary is removed).
+  Writing,
+  // The temporary was renamed over the target: the bytes are now the file. The result is unused.
+  Replaced,
+};
+using AtomicWriteWatcher = int (*)(AtomicWriteStep step, const std::filesystem::path& target,
+                                   std::string_view bytes);
+// Sets the watcher (nullptr: none) and returns the previous one.
+AtomicWriteWatcher SetAtomicWriteWatcher(AtomicWriteWatcher watcher);
+
 }  // namespace torvane

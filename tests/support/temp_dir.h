@@ -9,6 +9,8 @@ namespace torvane::test {
 class TempDir {
  public:
   TempDir();
+  // A folder under base instead of the system's temporary folder.
+  explicit TempDir(const std::filesystem::path& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -17,6 +19,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A memory-backed folder for temporary folders (/dev/shm) when there is a writable one, else the
+// system's temporary folder: for tests that rewrite the same files hundreds of times.
+std::filesystem::path FastTempBase();
 
 // The repository's test data folder (tests/data).
 std::filesystem::path TestDataDir();
