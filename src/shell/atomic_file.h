@@ -21,6 +21,11 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr);
 
+// Removes from folder the temporary files of writes that a killed process left behind: files
+// named "<name>.tmp<pid>-<number>" whose process no longer runs (a running program's temporaries
+// are left alone). Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& folder);
+
 // Splits text into lines at CR LF, LF or a lone CR (as a text-file reader does); a final line
 // end does not start another line.
 std::vector<std::string> SplitLines(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "racing/bytes.h"
 #include "shell/app_dir.h"
+#include "shell/atomic_file.h"
 #include "shell/settings_keys.h"
 
 namespace torvane {
@@ -49,6 +50,8 @@ StartupState StartUp(const std::filesystem::path& app_dir, const Clock& clock,
   std::filesystem::create_directories(data_dir, create_error);
   std::error_code ec;
   state.data_dir_ready = std::filesystem::is_directory(data_dir, ec);
+  // Day files half-written by a program that was killed: the files themselves are whole.
+  if (state.data_dir_ready) RemoveStaleTemporaries(data_dir);
   if (!state.data_dir_ready) {
     state.problems.push_back("cannot create the data folder " + data_dir.string() +
                              (create_error ? ": " + create_error.message() : std::string()));

@@ -307,13 +307,16 @@ TEST_P(WriterCrash, KilledAnywhereLeavesWholeFilesHoldingEveryFinishedWrite) {
     ASSERT_TRUE(run.killed || run.exited_normally) << "point " << point;
     killed += run.killed;
     if (test::Temporaries(data_).empty()) continue;
-    // The day loads with the temporary beside its files (the first time one is left).
+    // The day loads with the temporary beside its files (the first time one is left), and the
+    // next start-up removes it, the killed writer being gone.
     if (left_temporary++ == 0) {
       std::unique_ptr<DayData> day = NewDayData();
       Deriver deriver;
       EXPECT_EQ(LoadDay(*day, deriver, data_, Shared().entry, LoadSettings{}, "").outcome,
                 LoadOutcome::Loaded)
           << "point " << point;
+      EXPECT_EQ(RemoveStaleTemporaries(data_), 1) << "point " << point;
+      EXPECT_TRUE(test::Temporaries(data_).empty()) << "point " << point;
     }
   }
   const double seconds =

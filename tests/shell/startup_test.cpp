@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -135,6 +137,35 @@ TEST(StartupTest, DataFolderThatCannotBeMadeIsNotedAndStartUpGoesOn) {
   EXPECT_TRUE(std::filesystem::exists(dir / "ErrorLog.txt"));
   EXPECT_EQ(state.signal_horses.names(), (std::vector<std::string>{"Horse"}));
   EXPECT_EQ(state.srf_ticket_count, 50);
+}
+
+// Temporaries of writes cut short by a killed process are swept from the data folder at start-up;
+// those of a running process (this one) and names that only look alike stay.
+TEST(StartupTest, StaleTemporariesOfKilledWritersAreRemoved) {
+  ScratchDir scratch;
+  const std::filesystem::path data = scratch / "app" / "Data";
+  std::filesystem::create_directories(data);
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a pid that no longer runs
+  const std::string dead = std::to_string(child), live = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"2026年06月06日.jvO5.tmp" + dead + "-12345", true},
+      {"2026年06月06日.jvRA.tmp" + live + "-12345", false},
+      {"2026年06月06日.jvRA", false},
+      {"notes.tmp" + dead, false},
+      {"notes.tmp" + dead + "-", false},
+      {"notes.tmp" + dead + "-1x", false},
+      {".tmp" + dead + "-1", false},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(WriteFileAtomic(data / c.name, "x"));
+  StartUp(scratch / "app", kClock, NoRegistry());
+  for (const Case& c : cases)
+    EXPECT_EQ(!std::filesystem::exists(data / c.name), c.removed) << c.name;
 }
 
 }  // namespace
