@@ -65,12 +65,13 @@ class SeFiles {
     std::string key(track_code);
     auto it = venues_.find(key);
     if (it == venues_.end()) {
-      Venue v;
+      // Filled in place: the lines view the text, and moving a short string moves its bytes.
+      it = venues_.emplace(key, Venue{}).first;
+      Venue& v = it->second;
       std::filesystem::path path = files_.SE(track_code);
       v.path = path.string();
       v.text = ReadFileBytes(path);
       if (v.text) v.lines = SplitLineViews(*v.text);
-      it = venues_.emplace(key, std::move(v)).first;
     }
     return it->second;
   }

@@ -168,6 +168,13 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A name whose last character is the first byte of a double-byte character alone: written
+// into the file, that byte would take the "]" or "=" after it as its second byte.
+bool EndsInLoneLeadByte(std::string_view name) {
+  return !name.empty() && IsCp932LeadByte(static_cast<unsigned char>(name.back())) &&
+         LastCharStart(name) == name.size() - 1;
+}
+
 bool Refuse(std::string* error, std::string message) {
   if (error) *error = std::move(message);
   return false;
@@ -261,11 +268,11 @@ bool SettingsFile::WriteString(std::string_view section, std::string_view key,
   section = TrimBlanks(section);
   key = TrimBlanks(key);
   if (section.empty() || HasLineBreak(section) ||
-      FindAsciiChar(section, ']') != std::string_view::npos) {
+      FindAsciiChar(section, ']') != std::string_view::npos || EndsInLoneLeadByte(section)) {
     return Refuse(error, "invalid settings section name");
   }
   if (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
-      key[0] == ';' || key[0] == '[') {
+      key[0] == ';' || key[0] == '[' || EndsInLoneLeadByte(key)) {
     return Refuse(error, "invalid settings key name");
   }
   if (HasLineBreak(value)) return Refuse(error, "a settings value cannot hold a line break");

@@ -25,8 +25,10 @@
 //   are CR LF; every other byte of the file stays as it was. The file is created on the first
 //   write and always replaced atomically. A write refuses (returns false, file untouched) names
 //   or values that would not read back as written: empty names, CR or LF anywhere, "=" or a
-//   leading ";" or "[" in a key, "]" in a section name; it also refuses to replace a file it
-//   cannot read. Values are written as given (a value with blanks at its ends reads back trimmed).
+//   leading ";" or "[" in a key, "]" in a section name, a name ending in the first byte of a
+//   double-byte character (it would pair with the "]" or "=" written after it); it also refuses
+//   to replace a file it cannot read. Values are written as given (a value with blanks at its
+//   ends reads back trimmed).
 // - Like the Windows reader, a read drops one pair of single or double quotes enclosing a value
 //   (so First="940" reads as 940).
 // - String reads then follow the bracket-quote rule: the lookup's default is wrapped in "｢" "｣";

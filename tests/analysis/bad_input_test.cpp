@@ -8,6 +8,7 @@
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "racing/day_files.h"
+#include "shell/atomic_file.h"
 #include "support/records.h"
 #include "support/small_day.h"
 
@@ -106,6 +107,19 @@ const Case kCases[] = {
        EXPECT_TRUE(day.Slots[1].OzPresent[kO1][1]);
        EXPECT_FALSE(day.Slots[5].OzPresent[kO1][1]);
        EXPECT_DOUBLE_EQ(day.Slots[1].TanOz[1][1], 3.1);
+     }},
+    {"an SE file of a few bytes gives its one line to horse 1",
+     [](SmallDay& d) {
+       // A text this short is held inside its string: the lines must view the stored copy.
+       Put(d.ra_lines[0], head::kTrackCode, "05");
+       std::filesystem::create_directories(d.data);
+       ASSERT_TRUE(WriteFileAtomic(d.data / (SmallDay::kEntryUtf8 + "東京.jvSEr"), "SE7abc\r\n"));
+     },
+     [](const DayData& day, const DayLoadResult&) {
+       EXPECT_EQ(day.Slots[0].RaceKey.view().substr(8, 2), "05");
+       EXPECT_EQ(TrimBlanks(day.RawSE[0][1]), "SE7abc");
+       EXPECT_TRUE(IsBlank(day.RawSE[0][2]));
+       EXPECT_FALSE(IsBlank(day.RawSE[1][1]));
      }},
     {"LF-only line ends read like CR LF",
      [](SmallDay& d) {

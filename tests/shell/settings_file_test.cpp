@@ -213,6 +213,9 @@ TEST(SettingsFileTest, RefusesWritesThatWouldNotReadBack) {
       {"", "k", "v"},       {"  ", "k", "v"},     {"a]b", "k", "v"},    {"a\r\nb", "k", "v"},
       {"T", "", "v"},       {"T", "a=b", "v"},    {"T", ";k", "v"},     {"T", "[k", "v"},
       {"T", "k\nx", "v"},   {"T", "k", "a\rb"},   {"T", "k", "a\nb"},
+      // A lone lead byte at the end of a name would take the "]" or "=" after it as its second
+      // byte ("\x95]" is one character), so the key could never be read back.
+      {"T\x95", "k", "v"}, {"T", "k\x95", "v"}, {S(CP932("ア")) + "\x83", "k", "v"},
   };
   const std::string before = "[T]\r\nk=1\r\n";
   for (const Case& c : cases) {
