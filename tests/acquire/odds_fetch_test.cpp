@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include "acquire/odds_fetch.h"
 #include "racing/bytes.h"
@@ -291,6 +293,80 @@ TEST(DayReloadGate, TheGatesOwnReloadCountsAsALoad) {
   const std::vector<std::string> expected = {"reload 1", "task", "reload 2"};
   EXPECT_EQ(events, expected);
   EXPECT_FALSE(gate.loading());
+}
+
+// Odds files whose writes fail as on a full disk (through the atomic writer's watcher); other
+// files (the error log) are written.
+int OddsFilesFail(AtomicWriteStep step, const std::filesystem::path& target, std::string_view) {
+  const std::string ext = target.extension().string();
+  return step == AtomicWriteStep::Writing && ext.rfind(".jvO", 0) == 0 ? ENOSPC : 0;
+}
+
+struct FullDiskForOddsFiles {
+  AtomicWriteWatcher previous = SetAtomicWriteWatcher(&OddsFilesFail);
+  ~FullDiskForOddsFiles() { SetAtomicWriteWatcher(previous); }
+};
+
+// Each command reports the first odds file it could not write once, where it reports its
+// JV-Link errors, and the file keeps its snapshots.
+TEST(OddsWriteFailure, EachCommandReportsTheFirstFileOnceWhereItReportsErrors) {
+  struct Fetch : OddsDay {
+    Fetch() {
+      link.reads = {FakeJvLink::Record(DeliveredO1(2, "0940")), FakeJvLink::Code(0),
+                    FakeJvLink::Record(DeliveredO1(4, "0940")), FakeJvLink::Code(0)};
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<OddsFetchOutcome(Fetch&)> run;
+    const char* reported_as;  // "message:" (schedule window) or "label:" (main window)
+    bool logged;
+  } cases[] = {
+      {"schedule window",
+       [](Fetch& f) {
+         const bool checked[4] = {false, true, false, true};
+         return FetchCheckedRaces(f.link, f.Target(), checked, f.view);
+       },
+       "message:", false},
+      {"automatic batch",
+       [](Fetch& f) {
+         const std::vector<std::string> keys = {RaceKey(2), RaceKey(4)};
+         return RunOddsBatch(f.link, f.Target(), keys, f.log, f.clock, f.view);
+       },
+       "label:", true},
+      {"quick odds",
+       [](Fetch& f) {
+         return FetchQuickOdds(f.link, f.Target(), RaceKey(2), f.log, f.clock, f.view);
+       },
+       "label:", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fetch f;
+    const std::string o1 = test::SmallDay::kEntryUtf8 + ".jvO1";
+    const std::optional<std::string> before = ReadFileBytes(f.small.data / o1);
+    OddsFetchOutcome outcome;
+    {
+      FullDiskForOddsFiles full_disk;
+      outcome = c.run(f);
+    }
+    ASSERT_FALSE(outcome.file_errors.empty());
+    const std::string first = "cannot write " + (f.small.data / o1).string() +
+                              ": No space left on device";
+    EXPECT_EQ(outcome.file_errors.front(), first);
+    const std::string report = c.reported_as + Utf8ToCp932Lossy(first);
+    const auto at = std::find(f.view.events.begin(), f.view.events.end(), report);
+    ASSERT_NE(at, f.view.events.end());
+    EXPECT_EQ(*(at - 1), "beep");
+    EXPECT_EQ(std::count_if(f.view.events.begin(), f.view.events.end(),
+                            [](const std::string& e) { return e.find("cannot") != e.npos; }),
+              1);
+    ASSERT_EQ(f.log.lines().size(), c.logged ? 1u : 0u);
+    if (c.logged) {
+      EXPECT_EQ(f.log.lines()[0], Utf8ToCp932Lossy("【エラー】09:40:12：") + Utf8ToCp932Lossy(first));
+    }
+    EXPECT_EQ(ReadFileBytes(f.small.data / o1), before);
+  }
 }
 
 }  // namespace
