@@ -1,12 +1,11 @@
 #include "fuzz/fuzz_day.h"
 
-#include "day_generator.h"
 #include "fuzz/fuzz_support.h"
 #include "racing/cp932.h"
 
 namespace torvane::fuzz {
 
-std::vector<FuzzDayFile> FuzzDayFiles() {
+DayGenOptions FuzzDayOptions() {
   DayGenOptions options;
   options.seed = 7;
   options.year = 2026;
@@ -18,6 +17,11 @@ std::vector<FuzzDayFile> FuzzDayFiles() {
   options.min_runners = 4;
   options.max_runners = 6;
   options.finished_rate = 0.5;
+  return options;
+}
+
+std::vector<FuzzDayFile> FuzzDayFiles() {
+  const DayGenOptions options = FuzzDayOptions();
   std::vector<FuzzDayFile> out;
   for (GeneratedFile& f : GenerateDay(options)) out.push_back({f.name_utf8, std::move(f.bytes)});
   return out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/day_loader.h"
+#include "day_generator.h"
 #include "racing/day_data.h"
 
 namespace torvane::fuzz {
@@ -19,6 +20,8 @@ struct FuzzDayFile {
   std::string name_utf8;
   std::string bytes;
 };
+// The generator options of that day (the day pipeline's plain seed is the same day).
+DayGenOptions FuzzDayOptions();
 std::vector<FuzzDayFile> FuzzDayFiles();
 
 // The day's entry "2026年06月06日" (CP932) and its date as yyyymmdd.

@@ -289,16 +289,7 @@ Chunks DayChunks(const DayGenOptions& options) {
 
 void DayPipelineSeeds(Corpus& c) {
   c.Target("day_pipeline_fuzz");
-  DayGenOptions plain;
-  plain.seed = 7;
-  plain.year = 2026;
-  plain.month = 6;
-  plain.day = 6;
-  plain.venues = 1;
-  plain.track_codes = {"05"};
-  plain.races_per_venue = 9;
-  plain.min_runners = 4;
-  plain.max_runners = 6;
+  const DayGenOptions plain = fuzz::FuzzDayOptions();
   c.Add(fuzz::JoinChunks(DayChunks(plain)));
 
   // Two venues with every unusual race the generator makes, the RA file filled to 36 lines with
