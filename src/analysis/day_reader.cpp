@@ -11,26 +11,6 @@
 
 namespace torvane {
 
-std::vector<std::string_view> SplitLineViews(std::string_view text) {
-  std::vector<std::string_view> lines;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    // Lines are long (up to 12291 bytes): find the end with memchr rather than byte by byte.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = lf ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
-    if (cr) {  // CR LF, or a lone CR ending a line of its own
-      lines.emplace_back(p, static_cast<size_t>(cr - p));
-      p = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
-    } else {
-      lines.emplace_back(p, static_cast<size_t>(stop - p));
-      p = lf ? lf + 1 : end;
-    }
-  }
-  return lines;
-}
-
 std::string RaceListEntry(std::string_view ra) {
   std::string entry(VenueLabel6(FieldAt(ra, head::kTrackCode, 2)));
   entry += PadInt(FieldAt(ra, head::kMeeting, 2));

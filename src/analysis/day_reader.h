@@ -12,11 +12,9 @@
 
 #include "racing/day_data.h"
 #include "racing/day_files.h"
+#include "shell/atomic_file.h"
 
 namespace torvane {
-
-// The text of one file as line views (valid while the text lives).
-std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 enum class MissingSeFile { StopReading, Skip };
 

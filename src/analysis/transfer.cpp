@@ -1,5 +1,6 @@
 #include "analysis/transfer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -86,49 +87,79 @@ inline double Odds(std::string_view record, int pos) {
   return OddsTenths<Len>(record, pos) / 10.0;
 }
 
+// Whether the record holds only spaces from 1-based position pos to its end. Every odds field
+// there then reads as blank, so its lists are filled without reading field by field: a slot
+// without a race and a snapshot that was not delivered keep the blank placeholder record, which
+// is common (morning loads, smaller days) and would otherwise cost as much as a delivered one.
+bool BlankFrom(std::string_view record, int pos) {
+  static const std::string kSpaces(512, ' ');
+  std::string_view rest = record.substr(std::min(record.size(), static_cast<size_t>(pos - 1)));
+  while (!rest.empty()) {
+    const size_t n = std::min(rest.size(), kSpaces.size());
+    if (std::memcmp(rest.data(), kSpaces.data(), n) != 0) return false;
+    rest.remove_prefix(n);
+  }
+  return true;
+}
+
 // The odds of every combination of a list (out[1..N-1]); the fields of Len bytes start at First
 // and follow each other every Step bytes. All are read as tenths first and then divided in a
 // loop of its own, which the compiler turns into paired divisions (the divisions are otherwise a
-// large part of this step's time).
+// large part of this step's time). A blank record (BlankFrom) gives blank odds throughout.
 template <int Len, int First, int Step, size_t N>
-void OddsList(std::string_view record, double (&out)[N]) {
+void OddsList(std::string_view record, bool blank, double (&out)[N]) {
   static_assert(First - 1 + Len >= 8);  // the 8-byte word of the first field lies in the record
+  if (blank) {
+    std::fill(out + 1, out + N, kOddsEmpty);
+    return;
+  }
   constexpr int kCount = static_cast<int>(N) - 1;
   int tenths[kCount];
   for (int c = 0; c < kCount; ++c) tenths[c] = OddsTenths<Len>(record, First + Step * c);
   for (int c = 0; c < kCount; ++c) out[c + 1] = tenths[c] / 10.0;
 }
 
+// The first odds field of each record kind, O1..O5.
+constexpr int kFirstOddsPos[kO5 + 1] = {0, odds::TanPos(1), odds::UmarenPos(1), odds::WideLowPos(1),
+                                        odds::UmatanPos(1), odds::SRFPos(1)};
+
 void TransferOdds(DayData& day, int n) {
   RaceSlot& slot = day.Slots[n];
   const int horses = slot.Horses();
   for (int s = 1; s <= kSnapshots; ++s) {
+    bool blank[kO5 + 1] = {};
     for (int k = kO1; k <= kO5; ++k) {
       std::string_view rec = day.RawOdds(k, s, n);
       slot.OzTime[k][s] = FieldAt(rec, odds::kHourMinute, odds::kHourMinuteLen);
       slot.OzPresent[k][s] = !IsBlank(slot.OzTime[k][s].view());
+      blank[k] = BlankFrom(rec, kFirstOddsPos[k]);
     }
     std::string_view o1 = day.RawO1[s][n];
     for (int h = 1; h <= horses; ++h) {
+      if (blank[kO1]) {
+        slot.TanOz[s][h] = slot.FukuOzLow[s][h] = slot.FukuOzHigh[s][h] = kOddsEmpty;
+        continue;
+      }
       slot.TanOz[s][h] = Odds<odds::kTanLen>(o1, odds::TanPos(h));
       slot.FukuOzLow[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuLowPos(h));
       slot.FukuOzHigh[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuHighPos(h));
     }
     OddsList<odds::kWakuLen, odds::WakuPos(1), odds::WakuPos(2) - odds::WakuPos(1)>(
-        o1, slot.WakuOz[s]);
+        o1, blank[kO1], slot.WakuOz[s]);
     std::string_view o2 = day.RawO2[s][n];
     OddsList<odds::kUmarenLen, odds::UmarenPos(1), odds::UmarenPos(2) - odds::UmarenPos(1)>(
-        o2, slot.UmarenOz[s]);
+        o2, blank[kO2], slot.UmarenOz[s]);
     std::string_view o3 = day.RawO3[s][n];
     OddsList<odds::kWideLen, odds::WideLowPos(1), odds::WideLowPos(2) - odds::WideLowPos(1)>(
-        o3, slot.WideOzLow[s]);
+        o3, blank[kO3], slot.WideOzLow[s]);
     OddsList<odds::kWideLen, odds::WideHighPos(1), odds::WideHighPos(2) - odds::WideHighPos(1)>(
-        o3, slot.WideOzHigh[s]);
+        o3, blank[kO3], slot.WideOzHigh[s]);
     std::string_view o4 = day.RawO4[s][n];
     OddsList<odds::kUmatanLen, odds::UmatanPos(1), odds::UmatanPos(2) - odds::UmatanPos(1)>(
-        o4, slot.UmatanOz[s]);
+        o4, blank[kO4], slot.UmatanOz[s]);
     std::string_view o5 = day.RawO5[s][n];
-    OddsList<odds::kSRFLen, odds::SRFPos(1), odds::SRFPos(2) - odds::SRFPos(1)>(o5, slot.SRFOz[s]);
+    OddsList<odds::kSRFLen, odds::SRFPos(1), odds::SRFPos(2) - odds::SRFPos(1)>(
+        o5, blank[kO5], slot.SRFOz[s]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -128,23 +129,33 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
   return true;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      ++i;
-      start = i;
-    } else {
-      ++i;
-    }
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  const size_t n = text.size();
+  // Lines are long (day records up to 12291 bytes), so line ends are found with memchr rather than
+  // byte by byte. The next CR and the next LF are each searched again only once the line start
+  // has passed them (n: there is none), so text with only one of the two splits in linear time.
+  auto find = [&](size_t from, char c) {
+    const void* hit = std::memchr(text.data() + from, c, n - from);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : n;
+  };
+  size_t pos = 0;
+  size_t cr = find(0, '\r');
+  size_t lf = find(0, '\n');
+  while (pos < n) {
+    if (cr < pos) cr = find(pos, '\r');
+    if (lf < pos) lf = find(pos, '\n');
+    const size_t stop = std::min(cr, lf);
+    lines.push_back(text.substr(pos, stop - pos));
+    if (stop == n) break;
+    pos = (stop == cr && lf == stop + 1) ? stop + 2 : stop + 1;  // CR LF is one line end
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  const std::vector<std::string_view> views = SplitLineViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {

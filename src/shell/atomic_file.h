@@ -27,7 +27,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // Splits text into lines at CR LF, LF or a lone CR (as a text-file reader does); a final line
-// end does not start another line.
+// end does not start another line. The views are valid while the text lives.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+// The same lines as strings of their own.
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Lines joined with CR LF after every line, the last one included.

@@ -129,6 +129,37 @@ TEST(DayLoader, OddsRecordsMatchTheirSlotOrStayBlank) {
   EXPECT_FALSE(day->Slots[2].OzPresent[kO1][2]);
 }
 
+TEST(DayLoader, OddsFieldsAtTheEndOfOtherwiseBlankRecordsAndBlankReloads) {
+  // Records blank but for their last odds field are read in full; a reload of the same day data
+  // with blank records leaves no odds of the earlier load behind.
+  SmallDay d(9, 4);
+  d.Write();
+  std::vector<std::string> o1(18, std::string(960, ' ')), o5(18, std::string(12291, ' '));
+  o1[0] = test::OddsRecord(1, Key(kDate, "06", 1), "0940");
+  test::PutWaku(o1[0], 36, "01234");
+  o5[0] = test::OddsRecord(5, Key(kDate, "06", 1), "0940");
+  test::PutSRF(o5[0], 816, "123456");
+  test::WriteDayFile(d.data, kEntryUtf8 + ".jvO1", o1);
+  test::WriteDayFile(d.data, kEntryUtf8 + ".jvO5", o5);
+  auto day = NewDayData();
+  ASSERT_EQ(d.Load(*day).outcome, LoadOutcome::Loaded);
+  const RaceSlot& slot = day->Slots[0];
+  EXPECT_DOUBLE_EQ(slot.WakuOz[1][36], 123.4);
+  EXPECT_DOUBLE_EQ(slot.WakuOz[1][35], kOddsEmpty);
+  EXPECT_DOUBLE_EQ(slot.TanOz[1][1], kOddsEmpty);
+  EXPECT_DOUBLE_EQ(slot.SRFOz[1][816], 12345.6);
+  EXPECT_DOUBLE_EQ(slot.SRFOz[1][815], kOddsEmpty);
+
+  o1[0] = std::string(960, ' ');
+  o5[0] = std::string(12291, ' ');
+  test::WriteDayFile(d.data, kEntryUtf8 + ".jvO1", o1);
+  test::WriteDayFile(d.data, kEntryUtf8 + ".jvO5", o5);
+  ASSERT_EQ(d.Load(*day).outcome, LoadOutcome::Loaded);
+  EXPECT_DOUBLE_EQ(slot.WakuOz[1][36], kOddsEmpty);
+  EXPECT_DOUBLE_EQ(slot.SRFOz[1][816], kOddsEmpty);
+  EXPECT_FALSE(slot.OzPresent[kO5][1]);
+}
+
 TEST(DayLoader, PlaceholderOddsFilesNeedSevenRaLines) {
   SmallDay d(9, 4);
   d.Write();

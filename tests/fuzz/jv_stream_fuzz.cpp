@@ -103,7 +103,8 @@ void CheckDayFile(const std::filesystem::path& path, size_t width) {
     std::string_view line = rest.substr(0, crlf);
     FUZZ_CHECK(line.size() == width, path.string() + ": line " + std::to_string(lines) + " is " +
                                          std::to_string(line.size()) + " bytes");
-    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos, path.string());
+    FUZZ_CHECK(line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos,
+               path.string());
     rest.remove_prefix(crlf + 2);
     ++lines;
   }
