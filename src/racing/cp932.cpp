@@ -67,26 +67,33 @@ class Converter {
   iconv_t cd_;
 };
 
+// The two converters of the calling thread, opened on first use and kept: opening one costs more
+// than converting a typical text (the views convert thousands of short texts per race).
+Converter& FromCp932() {
+  thread_local Converter c("UTF-8", "CP932");
+  return c;
+}
+Converter& ToCp932() {
+  thread_local Converter c("CP932", "UTF-8");
+  return c;
+}
+
 }  // namespace
 
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
-  Converter c("UTF-8", "CP932");
-  return c.Run(cp932, {}, false);
+  return FromCp932().Run(cp932, {}, false);
 }
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
-  Converter c("CP932", "UTF-8");
-  return c.Run(utf8, {}, true);
+  return ToCp932().Run(utf8, {}, true);
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {
-  Converter c("UTF-8", "CP932");
-  return c.Run(cp932, "\xEF\xBF\xBD", false).value_or(std::string());
+  return FromCp932().Run(cp932, "\xEF\xBF\xBD", false).value_or(std::string());
 }
 
 std::string Utf8ToCp932Lossy(std::string_view utf8) {
-  Converter c("CP932", "UTF-8");
-  return c.Run(utf8, "?", true).value_or(std::string());
+  return ToCp932().Run(utf8, "?", true).value_or(std::string());
 }
 
 }  // namespace torvane
