@@ -79,7 +79,14 @@ ResultsDownloadOutcome RunResultsDownload(JvLink& link, const ResultsDownloadReq
     close();
   }
   store.Flush();
-  for (std::string& error : store.TakeErrors()) outcome.file_errors.push_back(std::move(error));
+  std::vector<std::string> store_errors = store.TakeErrors();
+  // The first day file that could not be read or written, reported as an operation's error is:
+  // the unattended timer must leave a trace in the error log when it stored nothing.
+  if (!store_errors.empty()) {
+    beep();
+    report(Utf8ToCp932Lossy(store_errors.front()));
+  }
+  for (std::string& error : store_errors) outcome.file_errors.push_back(std::move(error));
 
   view.StatusLabel("");
   view.ProcessMessages();

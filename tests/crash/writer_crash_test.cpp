@@ -187,7 +187,9 @@ std::vector<std::string> RunResults(const fs::path& app) {
   // The child has its own copy of the day: the payoff import may write into it.
   const ResultsDownloadOutcome outcome =
       RunResultsDownload(link, {s.day.get(), &files, 0, true}, log, host, view);
-  return Report(outcome.file_errors);
+  std::vector<std::string> out = Report(outcome.file_errors);
+  for (const std::string& line : log.lines()) out.push_back("log:" + line);
+  return out;
 }
 
 std::vector<std::string> RunCompanion(const fs::path& app) {
@@ -215,7 +217,7 @@ struct Writer {
 const Writer kWriters[] = {
     {"StoredDataDownload", &Saturday::early, &RunDownload, true, "box:"},
     {"OddsFetch", &Saturday::morning, &RunOdds, false, "log:"},
-    {"ResultsDownload", &Saturday::morning, &RunResults, false, "error:"},
+    {"ResultsDownload", &Saturday::morning, &RunResults, false, "log:"},
     {"CompanionImport", &Saturday::morning, &RunCompanion, false, "error:"},
 };
 
