@@ -133,7 +133,7 @@ void DownloadWindow::StartDownload() {
     QApplication::beep();  // another JV-Link cycle runs; the start is refused
   }
   start_->setEnabled(true);
-  if (busy_cursor_) BusyCursor(false);
+  busy_cursor_.Set(false);
 }
 
 void DownloadWindow::AskCancel() {
@@ -173,15 +173,6 @@ void DownloadWindow::ClearList() { list_->clear(); }
 void DownloadWindow::AddListLine(std::string_view line) {
   list_->addItem(FromCp932(line));
   list_->scrollToBottom();
-}
-
-void DownloadWindow::BusyCursor(bool busy) {
-  if (busy == busy_cursor_) return;
-  busy_cursor_ = busy;
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
 }
 
 void DownloadWindow::ShowLastTime(std::string_view text) {

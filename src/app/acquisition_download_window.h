@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "acquire/stored_data_download.h"
+#include "app/busy_cursor.h"
 
 namespace torvane::app {
 
@@ -42,7 +43,7 @@ class DownloadWindow final : public QDialog, public StoredDataDownloadView {
   void ReadBar(int position, int maximum) override;
   void ClearList() override;
   void AddListLine(std::string_view line) override;
-  void BusyCursor(bool busy) override;
+  void BusyCursor(bool busy) override { busy_cursor_.Set(busy); }
   void ShowLastTime(std::string_view text) override;
   void ProcessMessages() override;
   void WaitForTick() override;
@@ -64,7 +65,7 @@ class DownloadWindow final : public QDialog, public StoredDataDownloadView {
   QRadioButton* normal_ = nullptr;
   QRadioButton* this_week_ = nullptr;
   QLabel* last_time_ = nullptr;  // Label5, hidden
-  bool busy_cursor_ = false;
+  BusyCursorState busy_cursor_;
 };
 
 }  // namespace torvane::app

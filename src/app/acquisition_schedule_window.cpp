@@ -156,7 +156,7 @@ void OddsScheduleWindow::FetchNow() {
   races_->setEnabled(true);
   fetch_->setEnabled(true);
   fetching_ = false;
-  if (busy_cursor_) BusyCursor(false);
+  busy_cursor_.Set(false);
 }
 
 void OddsScheduleWindow::reject() {
@@ -177,15 +177,6 @@ void OddsScheduleWindow::ProgressLabel(std::string_view text) {
 void OddsScheduleWindow::ProgressBar(int position, int maximum) {
   progress_bar_->setRange(0, std::max(maximum, 1));
   progress_bar_->setValue(std::clamp(position, 0, std::max(maximum, 1)));
-}
-
-void OddsScheduleWindow::BusyCursor(bool busy) {
-  if (busy == busy_cursor_) return;
-  busy_cursor_ = busy;
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
 }
 
 void OddsScheduleWindow::ProcessMessages() { QApplication::processEvents(); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquire/odds_fetch.h"
+#include "app/busy_cursor.h"
 
 namespace torvane::app {
 
@@ -40,7 +41,7 @@ class OddsScheduleWindow final : public QDialog, public OddsFetchView {
   void Message(std::string_view text) override;
   void ProgressLabel(std::string_view text) override;
   void ProgressBar(int position, int maximum) override;
-  void BusyCursor(bool busy) override;
+  void BusyCursor(bool busy) override { busy_cursor_.Set(busy); }
   void ProcessMessages() override;
 
  protected:
@@ -59,7 +60,7 @@ class OddsScheduleWindow final : public QDialog, public OddsFetchView {
   QPushButton* fetch_ = nullptr;
   OddsFetchOutcome outcome_;
   bool fetching_ = false;
-  bool busy_cursor_ = false;
+  BusyCursorState busy_cursor_;
 };
 
 }  // namespace torvane::app
