@@ -1,12 +1,9 @@
 #include "analysis/day_loader.h"
 
-#include <atomic>
-#include <exception>
 #include <iterator>
-#include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "acquire/payoff_import.h"
 #include "analysis/day_reader.h"
@@ -15,6 +12,7 @@
 #include "racing/cp932.h"
 #include "racing/day_files.h"
 #include "shell/atomic_file.h"
+#include "shell/task_team.h"
 
 namespace torvane {
 namespace {
@@ -56,50 +54,17 @@ void ResetUnderivedAnalysis(DayData& day, int n) {
   day.Analysis[n].HaraiLoaded = harai_loaded;
 }
 
-// Runs task(i, lane) for i = 0 .. count - 1, shared between this thread (lane 0) and a helper
-// thread (lane 1): each thread takes the next task nobody has taken. The tasks must touch disjoint
-// data. This returns once every task is done (passing on an exception of any), without waiting
-// for the helper thread itself: on a busy machine the helper may start late or not at all, and
-// then this thread simply runs every task (as it does when no thread can be started). So the
-// helper may outlive the call; it shares only `Shared` (owned jointly) with this thread and
-// touches the caller's data only through tasks it took, all finished before this returns.
-template <class Task>
-void ShareTasks(int count, const Task& task) {
-  struct Shared {
-    std::atomic<int> next{0};
-    std::atomic<int> finished{0};
-    std::exception_ptr error[Deriver::kLanes];
-  };
-  auto shared = std::make_shared<Shared>();
-  auto work = [count, &task](Shared& sh, int lane) {
-    for (int i; (i = sh.next.fetch_add(1)) < count;) {
-      try {
-        task(i, lane);
-      } catch (...) {
-        if (!sh.error[lane]) sh.error[lane] = std::current_exception();
-      }
-      sh.finished.fetch_add(1, std::memory_order_acq_rel);  // publishes the task's writes
-      sh.finished.notify_one();
-    }
-  };
-  try {
-    std::thread([shared, work] { work(*shared, 1); }).detach();
-  } catch (const std::system_error&) {
-  }
-  work(*shared, 0);
-  for (int f; (f = shared->finished.load(std::memory_order_acquire)) != count;)
-    shared->finished.wait(f);
-  for (const std::exception_ptr& error : shared->error)
-    if (error) std::rethrow_exception(error);
-}
+static_assert(Deriver::kLanes == TaskTeam::kLanes);
 
-// Transfer and derivation of all 36 slots, the larger part of a load, shared by two threads,
-// each with a derivation lane of its own. A slot's transfer and derivation read only that slot's
-// records (and the day's Post2005) and write only that slot's RaceSlot and RaceAnalysis, and
-// every value is computed by the same code whichever thread takes the slot, so the result is the
-// same as one thread's, bit for bit.
-void TransferAndDeriveSlots(DayData& day, Deriver& deriver, const AcquisitionTimes& times) {
-  ShareTasks(kSlotCount, [&](int n, int lane) {
+// Final results, transfer and derivation of all 36 slots, the larger part of a load, shared by
+// the team's two threads, each with a derivation lane of its own. A slot's task reads only that
+// slot's records (and the day's Post2005) and writes only that slot's RaceSlot and RaceAnalysis,
+// and every value is computed by the same code whichever thread takes the slot, so the result is
+// the same as one thread's, bit for bit.
+void TransferAndDeriveSlots(TaskTeam& team, DayData& day, Deriver& deriver,
+                            const AcquisitionTimes& times) {
+  team.Run(kSlotCount, [&](int n, int lane) {
+    ReadFinalResult(day, n);
     TransferSlot(day, n, times);
     if (day.Slots[n].RacePresent)
       deriver.DeriveSlot(day, n, lane);
@@ -132,6 +97,7 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   // transfer, and each analysis record once its slot is known (a derived slot's record is
   // rewritten whole by its derivation); so nothing is written twice, and a load that stops early
   // resets the rest before returning (ResetUntransferred).
+  TaskTeam team;  // its helper thread starts while the files below are read
   day.Post2005 = ReadInt(FieldAt(day_entry, 1, 4)) >= 2005;
   day.ResetResultFields();
   for (RaceAnalysis& a : day.Analysis) a.HaraiLoaded = false;
@@ -157,8 +123,22 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   std::string write_error;
   if (ra_lines.size() >= 7) CreatePlaceholderOddsFiles(*files, ra_lines.size(), write_error);
 
-  // 7-8: race records and SE records.
-  RaceRecordsRead read = ReadRaceRecords(day, *files, ra_lines, MissingSeFile::StopReading);
+  // 7-8: race records and SE records, on this thread, while the team's helper reads the odds
+  // files (largest first) and splits them into lines for step 10.
+  constexpr int kRaceRecords = 0;
+  constexpr int kReads[] = {kRaceRecords, kO5, kO4, kO3, kO2, kO1};
+  std::optional<std::string> odds_text[kO5 + 1];
+  std::vector<std::string_view> odds_lines[kO5 + 1];
+  RaceRecordsRead read;
+  team.Run(static_cast<int>(std::size(kReads)), [&](int task, int) {
+    const int k = kReads[task];
+    if (k == kRaceRecords) {
+      read = ReadRaceRecords(day, *files, ra_lines, MissingSeFile::StopReading);
+    } else {
+      odds_text[k] = ReadFileBytes(files->Odds(k));
+      if (odds_text[k]) odds_lines[k] = SplitLineViews(*odds_text[k]);
+    }
+  });
   if (read.se_file_missing) {
     day.LoadedSlotCount = 0;
     ResetUntransferred(day);
@@ -172,24 +152,35 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
                 std::string(CP932("本ソフトは当日全レースの出馬表データを揃えてからご利用ください。")));
   }
 
-  // 9-11: payoffs, odds records, final results. The payoff import and the reading of each odds
-  // kind (largest first) are shared by two threads: each odds kind writes only its own buffers,
-  // the import only the HR and SE buffers, the payoff and final-result fields and HaraiLoaded, and
-  // all of them only read RawRA, which nothing changes here.
-  constexpr int kImport = 0;
-  constexpr int kTasks[] = {kO5, kImport, kO4, kO3, kO2, kO1};
-  ShareTasks(static_cast<int>(std::size(kTasks)), [&](int task, int) {
-    if (kTasks[task] == kImport)
+  // 9-10: payoffs and odds records, shared by the team: the payoff import, and the records of
+  // each odds kind (largest first) for each half of the slots. Each odds task writes only its own
+  // buffers, the import only the HR and SE buffers, the payoff and final-result fields and
+  // HaraiLoaded, and all of them only read RawRA, which nothing changes here.
+  struct OddsTask {
+    int kind, first, last;
+  };
+  constexpr int kHalf = kSlotCount / 2;
+  constexpr OddsTask kImport{0, 0, 0};
+  constexpr OddsTask kTasks[] = {{kO5, 0, kHalf}, {kO5, kHalf, kSlotCount}, kImport,
+                                 {kO4, 0, kHalf}, {kO4, kHalf, kSlotCount}, {kO3, 0, kSlotCount},
+                                 {kO2, 0, kSlotCount}, {kO1, 0, kSlotCount}};
+  team.Run(static_cast<int>(std::size(kTasks)), [&](int i, int) {
+    const OddsTask& t = kTasks[i];
+    if (t.kind == kImport.kind)
       ImportPayoffs(day, *files, -1, /*reread_records=*/false);
     else
-      ReadOddsFile(day, *files, kTasks[task]);
+      ReadOddsRecords(day, odds_lines[t.kind], t.kind, t.first, t.last);
   });
-  ReadFinalResults(day);
+  for (int k = kO1; k <= kO5; ++k) {  // the odds files' bytes are in the buffers now
+    odds_lines[k] = {};
+    odds_text[k].reset();
+  }
 
-  // 12: transfer; 13-15: derivation with progress. The slots are independent of each other, so
-  // they are shared by two threads (see TransferAndDeriveSlots); the progress calls follow on the
-  // calling thread, once per present slot in slot order.
-  TransferAndDeriveSlots(day, deriver, settings.times);
+  // 11: final results (from the SE records as the import left them); 12: transfer; 13-15:
+  // derivation with progress. The slots are independent of each other, so they are shared by the
+  // team (see TransferAndDeriveSlots); the progress calls follow on the calling thread, once per
+  // present slot in slot order.
+  TransferAndDeriveSlots(team, day, deriver, settings.times);
   if (progress) {
     progress->Begin(kSlotCount - 1);
     for (int n = 0; n < kSlotCount; ++n)

@@ -101,13 +101,11 @@ RaceRecordsRead ReadRaceRecords(DayData& day, const DayFilePaths& files,
   return out;
 }
 
-void ReadOddsFile(DayData& day, const DayFilePaths& files, int k) {
+void ReadOddsRecords(DayData& day, const std::vector<std::string_view>& lines, int k, int first,
+                     int last) {
   // Each buffer is written once, with its record or with blanks (the odds buffers are most of
   // the day's raw bytes, so they are not blanked first and then overwritten).
-  std::optional<std::string> text = ReadFileBytes(files.Odds(k));
-  std::vector<std::string_view> lines;
-  if (text) lines = SplitLineViews(*text);
-  for (int n = 0; n < kSlotCount; ++n) {
+  for (int n = first; n < last; ++n) {
     std::string_view ra = day.RawRA[n];
     std::string_view track = FieldAt(ra, head::kTrackCode, 2);
     std::string_view race = FieldAt(ra, head::kRaceNumber, 2);
@@ -125,22 +123,20 @@ void ReadOddsFile(DayData& day, const DayFilePaths& files, int k) {
   }
 }
 
-void ReadOddsFiles(DayData& day, const DayFilePaths& files) {
-  for (int k = kO1; k <= kO5; ++k) ReadOddsFile(day, files, k);
+void ReadFinalResult(DayData& day, int n) {
+  if (IsBlank(FieldAt(day.RawRA[n], head::kYear, head::kYearLen))) return;
+  RaceSlot& slot = day.Slots[n];
+  for (int h = 1; h <= kMaxHorses; ++h) {
+    std::string_view se = day.RawSE[n][h];
+    slot.KekkaRank[h] = static_cast<int>(ReadIntAt(se, se::kFinalPlace, se::kFinalPlaceLen));
+    slot.KekkaNinki[h] =
+        static_cast<int>(ReadIntAt(se, se::kFinalPopularity, se::kFinalPopularityLen));
+    slot.KekkaTanOz[h] = ReadIntAt(se, se::kFinalOdds, se::kFinalOddsLen) / 10.0;
+  }
 }
 
 void ReadFinalResults(DayData& day) {
-  for (int n = 0; n < kSlotCount; ++n) {
-    if (IsBlank(FieldAt(day.RawRA[n], head::kYear, head::kYearLen))) continue;
-    RaceSlot& slot = day.Slots[n];
-    for (int h = 1; h <= kMaxHorses; ++h) {
-      std::string_view se = day.RawSE[n][h];
-      slot.KekkaRank[h] = static_cast<int>(ReadIntAt(se, se::kFinalPlace, se::kFinalPlaceLen));
-      slot.KekkaNinki[h] =
-          static_cast<int>(ReadIntAt(se, se::kFinalPopularity, se::kFinalPopularityLen));
-      slot.KekkaTanOz[h] = ReadIntAt(se, se::kFinalOdds, se::kFinalOddsLen) / 10.0;
-    }
-  }
+  for (int n = 0; n < kSlotCount; ++n) ReadFinalResult(day, n);
 }
 
 }  // namespace torvane

@@ -33,14 +33,17 @@ RaceRecordsRead ReadRaceRecords(DayData& day, const DayFilePaths& files,
 // The race-list entry of an RA record: venue label, meeting "回 ", day "日", race "R".
 std::string RaceListEntry(std::string_view ra_record);
 
-// Fills the odds buffers of both snapshots from the odds files that exist: record 2n (first
+// Fills the odds buffers of both snapshots of odds kind k (1..5) and of slots first .. last - 1
+// from the lines of its file (SplitLineViews; none when the file is missing): record 2n (first
 // snapshot) and 2n + 1 (second) of slot n, each kept only when its venue code and race number
-// equal the slot's. Every other odds buffer of both snapshots is blanked.
-void ReadOddsFiles(DayData& day, const DayFilePaths& files);
-// The same for odds kind k (1..5) alone: reads RawRA and writes only the kind's odds buffers.
-void ReadOddsFile(DayData& day, const DayFilePaths& files, int k);
+// equal the slot's; every other odds buffer of those slots and the kind is blanked. Reads RawRA
+// and writes only those buffers.
+void ReadOddsRecords(DayData& day, const std::vector<std::string_view>& lines, int k,
+                     int first = 0, int last = kSlotCount);
 
 // KekkaRank, KekkaNinki and KekkaTanOz of every present slot from its SE records.
 void ReadFinalResults(DayData& day);
+// The same for slot n alone: reads its RA and SE records, writes only those fields of its slot.
+void ReadFinalResult(DayData& day, int n);
 
 }  // namespace torvane
