@@ -26,7 +26,7 @@ struct TaskTeam::Shared {
   std::atomic<bool> taken{false};   // a team has the helper
   std::mutex mutex;
   std::shared_ptr<Step> step;       // the latest step; guarded by mutex
-  std::atomic<unsigned> posted{0};  // changes with every step posted and when a team is made
+  std::atomic<unsigned> posted{0};  // changes with every step posted, and as a team begins and ends
 };
 
 namespace {
@@ -44,11 +44,11 @@ inline void Relax() {
 #endif
 }
 
-// Waits until value differs from old: spinning first, then sleeping.
+// Waits until value differs from old: spinning first (when spin is set), then sleeping.
 template <class T>
-T WaitForChange(const std::atomic<T>& value, T old) {
+T WaitForChange(const std::atomic<T>& value, T old, bool spin = true) {
   const auto give_up = std::chrono::steady_clock::now() + kSpinTime;
-  for (unsigned spins = 1;; ++spins) {
+  for (unsigned spins = 1; spin; ++spins) {
     T now = value.load(std::memory_order_acquire);
     if (now != old) return now;
     if (spins % 256 == 0 && std::chrono::steady_clock::now() > give_up) break;
@@ -76,7 +76,8 @@ void Work(TaskTeam::Step& step, int lane) {
 [[noreturn]] void Helper(TaskTeam::Shared& shared) {
   unsigned seen = 0;
   for (;;) {
-    seen = WaitForChange(shared.posted, seen);
+    // It spins only while a team has it; between teams it sleeps until the next one wakes it.
+    seen = WaitForChange(shared.posted, seen, shared.taken.load(std::memory_order_acquire));
     std::shared_ptr<TaskTeam::Step> step;
     {
       std::lock_guard<std::mutex> lock(shared.mutex);
@@ -120,7 +121,10 @@ TaskTeam::TaskTeam() {
 }
 
 TaskTeam::~TaskTeam() {
-  if (shared_) shared_->taken.store(false, std::memory_order_release);
+  if (shared_) {
+    shared_->taken.store(false, std::memory_order_release);
+    Post(*shared_);  // ends the helper's spinning
+  }
 }
 
 void TaskTeam::RunErased(int count, void (*call)(const void*, int, int), const void* task) {

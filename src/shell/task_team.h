@@ -7,14 +7,15 @@
 //
 // Starting a thread, and waking a core that has gone idle, each take a tenth of a millisecond or
 // more on these machines: as long as a whole step of a day load. So the helper is one thread for
-// the whole process, started by the first team; a team wakes it when the team is made (the wake
-// overlaps the job's first serial work), and between steps the helper waits for the next one by
-// spinning for a short while before it sleeps; the calling thread, too, spins while the helper
-// finishes its last task of a step. One team at a time has the helper: a team made while another
-// one has it, or in a child process forked from the one that started the helper, runs every task
-// on its own thread. The calling thread never waits for the helper: a
-// helper that wakes late, or not at all, only leaves more tasks to the calling thread. The helper
-// touches the caller's data only through tasks it took, all finished before Run returns.
+// the whole process, started by the first team. A team wakes it when the team is made (the wake
+// overlaps the job's first serial work); while the team lasts, the helper waits for each next
+// step by spinning for a short while before it sleeps, and the calling thread, too, spins while
+// the helper finishes its last task of a step; between teams the helper sleeps. One team at a
+// time has the helper: a team made while another one has it, or in a child process forked from
+// the one that started the helper, runs every task on its own thread. The calling thread never
+// waits for the helper: a helper that wakes late, or not at all, only leaves more tasks to the
+// calling thread. The helper touches the caller's data only through tasks it took, all finished
+// before Run returns.
 #pragma once
 
 namespace torvane {
