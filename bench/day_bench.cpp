@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <new>
 
-#include "day_generator.h"
 #include "analysis/day_list.h"
 #include "analysis/day_loader.h"
-#include "analysis/race_pipeline.h"
+#include "day_generator.h"
+#include "pipeline/race_pipeline.h"
 #include "shell/atomic_file.h"
 
 namespace {

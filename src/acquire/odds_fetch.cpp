@@ -219,13 +219,16 @@ void FetchOneRace(OddsCycle& cycle, OddsFetchView& view, const std::string& key,
 
 OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
                               std::span<const std::string> race_keys, ErrorLog& error_log,
-                              const Clock& clock, OddsFetchView& view) {
+                              const Clock& clock, OddsFetchView& view,
+                              const std::function<bool(size_t i)>& still_to_fetch) {
   OddsFetchOutcome outcome;
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
   OddsCycle cycle(link, day, target, outcome);
   try {
-    for (const std::string& key : race_keys)
-      FetchOneRace(cycle, view, key, CP932("R ｵｯｽﾞ取得中"), CP932("R:"));
+    for (size_t i = 0; i < race_keys.size(); ++i) {
+      if (still_to_fetch && !still_to_fetch(i)) continue;
+      FetchOneRace(cycle, view, race_keys[i], CP932("R ｵｯｽﾞ取得中"), CP932("R:"));
+    }
     cycle.ReportFileErrors();
   } catch (...) {
     view.StatusLabel("");

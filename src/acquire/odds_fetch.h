@@ -94,9 +94,11 @@ OddsFetchOutcome FetchCheckedRaces(JvLink& link, const OddsTargetDay& day,
 // DLlabel "<track><race>R ｵｯｽﾞ取得中" and main-window reporting; JVClose twice per race (after the
 // cycle and once more after the label is cleared). The reload that follows is the caller's. When
 // something throws, DLlabel is cleared and the link closed before the exception goes on.
+// still_to_fetch, when given, is asked just before race i is fetched; false leaves it out.
 OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
                               std::span<const std::string> race_keys, ErrorLog& error_log,
-                              const Clock& clock, OddsFetchView& view);
+                              const Clock& clock, OddsFetchView& view,
+                              const std::function<bool(size_t i)>& still_to_fetch = {});
 
 // "速報ｵｯｽﾞ" of one race (the selected one): DLlabel "<track><race>オッズ取得中", the fetch with
 // main-window reporting (an open error reads "<track><race>R:ｵｯｽﾞ取得エラー：" + result text),

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "racing/bytes.h"
+#include "racing/code_tables.h"
 #include "racing/cp932.h"
 #include "shell/settings_keys.h"
 
@@ -29,20 +30,44 @@ class FlagScope {
   bool& flag_;
 };
 
+int MinuteOf(const JapanTime& t) { return t.hour * 60 + t.minute; }
+
+std::string HourMinuteText(int minute) { return Format("%02d:%02d", minute / 60, minute % 60); }
+
+// "<track><race>R 1回目ｵｯｽﾞ" or "... 2回目ｵｯｽﾞ" (CP932).
+std::string SnapshotName(const DueRace& race) {
+  return std::string(TrackName2(FieldAt(race.race_key, 9, 2))) +
+         PadInt(FieldAt(race.race_key, 15, 2)) + "R " +
+         std::string(race.snapshot == 1 ? CP932("1回目ｵｯｽﾞ") : CP932("2回目ｵｯｽﾞ"));
+}
+
 }  // namespace
 
-std::vector<DueRace> DueRaces(const DayData& day, std::string_view now_hhmm,
-                              const DoneFlags& done) {
+std::optional<int> MinuteOfDay(std::string_view hhmm) {
+  const std::string_view t = TrimBlanks(hhmm);
+  if (t.size() != 4 || !AllDigits(t)) return std::nullopt;
+  const int hour = static_cast<int>(ReadInt(t.substr(0, 2)));
+  const int minute = static_cast<int>(ReadInt(t.substr(2, 2)));
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
+std::vector<DueRace> DueRaces(const DayData& day, int from, int to, const DoneFlags& done) {
   std::vector<DueRace> due;
-  const std::string_view now = TrimBlanks(now_hhmm);
-  if (now.empty()) return due;
   for (int s = 0; s < kSlotCount; ++s) {
     const RaceSlot& slot = day.Slots[s];
-    const bool first = TrimBlanks(slot.GetTime1.view()) == now;
-    const bool second = TrimBlanks(slot.GetTime2.view()) == now;
-    if ((first && !done.first[s]) || (second && !done.second[s]))
-      due.push_back({s, first ? 1 : 2, SlotRaceKey(day, s)});
+    const std::optional<int> post = MinuteOfDay(FieldAt(day.RawRA[s], ra::kPostTime, ra::kPostTimeLen));
+    for (int snapshot : {1, 2}) {
+      const bool started = snapshot == 1 ? done.first[s] : done.second[s];
+      const std::optional<int> planned =
+          MinuteOfDay(snapshot == 1 ? slot.GetTime1.view() : slot.GetTime2.view());
+      if (started || !planned || *planned < from || *planned > to) continue;
+      due.push_back({s, snapshot, SlotRaceKey(day, s), *planned, post.value_or(-1)});
+    }
   }
+  std::stable_sort(due.begin(), due.end(), [](const DueRace& a, const DueRace& b) {
+    return a.planned < b.planned;
+  });
   return due;
 }
 
@@ -116,7 +141,7 @@ bool OddsAcquisition::SetAutomatic(bool checked) {
   if (!checked) {
     // Switching off always stops the timer, whatever day is loaded now.
     automatic_ = false;
-    held_minutes_.clear();
+    look_pending_ = false;
     view_.AutoCheck(false);
     view_.OddsTimer(false);
     view_.ManualButtonEnabled(true);
@@ -134,7 +159,8 @@ bool OddsAcquisition::SetAutomatic(bool checked) {
     return refuse(CP932("本日のﾃﾞｰﾀを読み込んでください。"));
   if (RefuseStaleCards(*info.day)) return false;
   done_.Clear();
-  held_minutes_.clear();
+  look_pending_ = false;
+  since_minute_ = MinuteOf(clock_.Now());
   automatic_ = true;
   view_.AutoCheck(true);
   view_.OddsTimer(true);
@@ -145,55 +171,73 @@ bool OddsAcquisition::SetAutomatic(bool checked) {
 void OddsAcquisition::Tick() {
   if (!automatic_) return;
   const LoadedDayInfo info = loaded_day_();
-  const JapanTime now = clock_.Now();
   // Only today's day is acquired automatically: a tick after the user switched to another day,
   // or after midnight, would otherwise fetch that day's races at their planned minutes.
-  if (!info.day || info.day_entry.empty() || info.day_entry != FormatDayEntry(now)) return;
-  const std::string minute = FormatHhnn(now);
-  if (busy_ || gate_.loading()) {
-    if (std::find(held_minutes_.begin(), held_minutes_.end(), minute) == held_minutes_.end())
-      held_minutes_.push_back(minute);
-    if (gate_.loading() && !held_waiting_) {
-      held_waiting_ = true;
-      gate_.WhenIdle([this] {
-        held_waiting_ = false;
-        RunHeldMinutes();
-      });
-    }
-    return;
+  if (!info.day || info.day_entry.empty() || info.day_entry != FormatDayEntry(clock_.Now())) return;
+  look_pending_ = true;
+  if (gate_.loading() && !look_waiting_) {
+    look_waiting_ = true;
+    gate_.WhenIdle([this] {
+      look_waiting_ = false;
+      LookAtPlannedMinutes();
+    });
   }
-  CheckMinute(minute);
+  LookAtPlannedMinutes();
 }
 
-void OddsAcquisition::CheckMinute(const std::string& now_hhmm) {
-  held_minutes_.push_back(now_hhmm);
-  RunHeldMinutes();
-}
-
-void OddsAcquisition::RunHeldMinutes() {
-  while (!held_minutes_.empty() && !busy_ && !gate_.loading()) {
-    const std::vector<std::string> minutes = std::exchange(held_minutes_, {});
+void OddsAcquisition::LookAtPlannedMinutes() {
+  while (look_pending_ && !busy_ && !gate_.loading()) {
+    look_pending_ = false;
     if (!automatic_) return;
     const LoadedDayInfo info = loaded_day_();
-    if (!info.day || info.day_entry.empty() || info.day_entry != FormatDayEntry(clock_.Now()))
-      return;
-    due_race_keys_.clear();
-    for (const std::string& minute : minutes) {
-      const std::vector<DueRace> due = DueRaces(*info.day, minute, done_);
-      MarkStarted(done_, due);
-      for (const DueRace& race : due) due_race_keys_.push_back(race.race_key);
-    }
-    if (due_race_keys_.empty()) continue;
-    fetch_race_keys_ = due_race_keys_;
-    RunBatch(info, fetch_race_keys_);
+    const JapanTime now = clock_.Now();
+    if (!info.day || info.day_entry.empty() || info.day_entry != FormatDayEntry(now)) return;
+    std::vector<DueRace> due = DueRaces(*info.day, since_minute_, MinuteOf(now), done_);
+    MarkStarted(done_, due);
+    // Those whose race has started are missed; the rest make the batch.
+    std::erase_if(due, [&](const DueRace& race) { return RaceStarted(race); });
+    if (due.empty()) continue;
+    RunBatch(info, due, MinuteOf(now));
+    // The batch took its time: what came due meanwhile is looked at at once.
+    look_pending_ = true;
   }
 }
 
-void OddsAcquisition::RunBatch(const LoadedDayInfo& info, const std::vector<std::string>& keys) {
+bool OddsAcquisition::RaceStarted(const DueRace& race) {
+  if (race.post < 0 || MinuteOf(clock_.Now()) < race.post) return false;
+  const std::string text = SnapshotName(race) + std::string(CP932(" 取得できず（予定")) +
+                           HourMinuteText(race.planned) + std::string(CP932("、発走")) +
+                           HourMinuteText(race.post) + std::string(CP932("を過ぎました）"));
+  view_.Beep();
+  view_.StatusLabel(text);
+  error_log_.AddError(clock_, text);
+  return true;
+}
+
+void OddsAcquisition::NoteIfLate(const DueRace& race, int look_minute) {
+  // A batch that began at its races' planned minute is on time, however long it takes.
+  if (look_minute <= race.planned) return;
+  const int late = MinuteOf(clock_.Now()) - race.planned;
+  const std::string text = SnapshotName(race) + Format(" %d", late) +
+                           std::string(CP932("分遅れで取得（予定")) +
+                           HourMinuteText(race.planned) + std::string(CP932("）"));
+  view_.StatusLabel(text);
+  error_log_.AddNotice(clock_, text);
+}
+
+void OddsAcquisition::RunBatch(const LoadedDayInfo& info, const std::vector<DueRace>& races,
+                               int look_minute) {
+  fetch_race_keys_.clear();
+  for (const DueRace& race : races) fetch_race_keys_.push_back(race.race_key);
   {
     FlagScope busy(busy_);
     const OddsTargetDay target = OddsTargetOf(*info.day, info.data_dir);
-    RunOddsBatch(link_, target, keys, error_log_, clock_, view_);
+    // A race whose post time passes while the races before it are fetched is left out.
+    RunOddsBatch(link_, target, fetch_race_keys_, error_log_, clock_, view_, [&](size_t i) {
+      if (RaceStarted(races[i])) return false;
+      NoteIfLate(races[i], look_minute);
+      return true;
+    });
   }
   // After the last key: the new snapshots into the day data.
   gate_.RequestReload();
@@ -213,7 +257,7 @@ void OddsAcquisition::QuickOdds() {
     FetchQuickOdds(link_, target, key, error_log_, clock_, view_);
   }
   gate_.RequestReload();
-  RunHeldMinutes();
+  LookAtPlannedMinutes();
 }
 
 TimeSettingsForm ClampTimeSettings(TimeSettingsForm form) {

@@ -6,6 +6,11 @@
 // checked on their own; OddsAcquisition strings them together around a JvLink, a Clock and a
 // view. Planned times are the slots' GetTime1 and GetTime2 ("hhmm", fixed when the day was
 // loaded), so new time settings take effect with the next load.
+//
+// A planned minute is due from the moment it comes until it has been fetched: a batch of many
+// races, a load or a sleeping machine may keep the timer from looking at that very minute, and
+// the snapshot is then taken at the first look after it, late, as long as its race has not
+// started. A snapshot whose race has started is reported as missed and never fetched.
 #pragma once
 
 #include <array>
@@ -38,14 +43,21 @@ struct DoneFlags {
 
 struct DueRace {
   int slot;
-  int snapshot;          // 1: GetTime1 is now; 2: GetTime2 is now
+  int snapshot;          // 1: GetTime1 has come; 2: GetTime2 has come
   std::string race_key;  // RA positions 12-27
+  int planned = -1;      // the planned minute, minutes after midnight
+  int post = -1;         // the post time (RA 874-877), minutes after midnight; -1: not a time
 };
 
-// The races due at now_hhmm ("hhmm"), in slot order: those whose trimmed GetTime1 equals now with
-// Done1 clear, or whose trimmed GetTime2 equals now with Done2 clear.
-std::vector<DueRace> DueRaces(const DayData& day, std::string_view now_hhmm,
-                              const DoneFlags& done);
+// Minutes after midnight of "hhmm" (blanks around it allowed); nullopt when it is not a time of
+// day.
+std::optional<int> MinuteOfDay(std::string_view hhmm);
+
+// The snapshots due over the minutes from `from` to `to` (minutes after midnight, both
+// included): GetTime1 in the range with Done1 clear, GetTime2 in the range with Done2 clear. In
+// order of planned minute, then slot; a slot whose two planned minutes both lie in the range is
+// listed twice, first snapshot first.
+std::vector<DueRace> DueRaces(const DayData& day, int from, int to, const DoneFlags& done);
 // Sets Done1 or Done2 of each due race.
 void MarkStarted(DoneFlags& done, std::span<const DueRace> due);
 
@@ -78,11 +90,16 @@ class OddsCommandView : public OddsFetchView {
 
 // The main window's odds commands and the automatic acquisition's state.
 //
-// A tick while a load runs (the gate's loading()) or while one of these fetches runs (AutoBusy)
-// starts no batch; its minute is kept and looked at as soon as the load or fetch has ended, so a
-// planned minute that passes during a long batch or a load is still fetched, once. Every batch
-// and quick-odds fetch ends in a reload of the day through the gate. The gate may hold work of
-// this object back, so the two are made and destroyed together (the main window owns both).
+// A look at the planned minutes covers every minute from the one the automatic acquisition was
+// switched on in up to now, so a planned minute that passed during a long batch, a load or
+// between two ticks far apart is still fetched, once, right after. A tick while a load runs (the
+// gate's loading()) or while one of these fetches runs (AutoBusy) starts no batch; the look
+// follows as soon as the load or fetch has ended. A snapshot whose planned minute had passed
+// when its batch was made is noted as late (by how many minutes, when its fetch starts) in the
+// status label and the error log; one whose race has started by then is not fetched and is
+// reported as missed, as an error. Every batch and
+// quick-odds fetch ends in a reload of the day through the gate. The gate may hold work of this
+// object back, so the two are made and destroyed together (the main window owns both).
 class OddsAcquisition {
  public:
   OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& error_log, DayReloadGate& gate,
@@ -107,14 +124,19 @@ class OddsAcquisition {
 
   const DoneFlags& done() const { return done_; }
   bool busy() const { return busy_; }  // AutoBusy: a batch or a quick-odds fetch runs
-  // Minutes of ticks held back, not yet looked at.
-  const std::vector<std::string>& held_minutes() const { return held_minutes_; }
+  // A tick came while a load or a fetch ran; its look follows when they have ended.
+  bool look_pending() const { return look_pending_; }
 
  private:
   bool RefuseStaleCards(const DayData& day);
-  void CheckMinute(const std::string& now_hhmm);
-  void RunHeldMinutes();
-  void RunBatch(const LoadedDayInfo& info, const std::vector<std::string>& keys);
+  // Fetches what is due now, again and again while batches make more come due.
+  void LookAtPlannedMinutes();
+  // True, reported as a missed snapshot, once the race has started.
+  bool RaceStarted(const DueRace& race);
+  // Notes the fetch of a snapshot whose planned minute had passed when its batch was made
+  // (look_minute), with how many minutes after that minute it starts.
+  void NoteIfLate(const DueRace& race, int look_minute);
+  void RunBatch(const LoadedDayInfo& info, const std::vector<DueRace>& races, int look_minute);
 
   JvLink& link_;
   const Clock& clock_;
@@ -125,11 +147,11 @@ class OddsAcquisition {
 
   bool automatic_ = false;
   bool busy_ = false;
-  bool held_waiting_ = false;  // the held minutes wait for the gate
+  bool look_pending_ = false;
+  bool look_waiting_ = false;  // the pending look waits for the gate
+  int since_minute_ = 0;       // the minute the automatic acquisition was switched on in
   DoneFlags done_;
-  std::vector<std::string> due_race_keys_;    // DueRaceKeys
   std::vector<std::string> fetch_race_keys_;  // FetchRaceKeys
-  std::vector<std::string> held_minutes_;
 };
 
 // The time settings window "データ時刻設定": its four spin edits.

@@ -5,7 +5,7 @@
 
 #include "acquire/day_file_store.h"
 #include "acquire/jv_result_text.h"
-#include "acquire/payoff_import.h"
+#include "analysis/payoff_import.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire/payoff_import.h"
 #include "analysis/day_reader.h"
+#include "analysis/payoff_import.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"

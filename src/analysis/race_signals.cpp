@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "auxiliary/signal_horse_list.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane {
 

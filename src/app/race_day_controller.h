@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/day_loader.h"
-#include "analysis/race_pipeline.h"
+#include "pipeline/race_pipeline.h"
 #include "shell/clock.h"
 #include "shell/startup.h"
 

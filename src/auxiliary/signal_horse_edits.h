@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "auxiliary/signal_horse_list.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "analysis/race_model.h"
-#include "analysis/race_pipeline.h"
 #include "cli/day_session.h"
+#include "pipeline/race_pipeline.h"
 #include "shell/clock.h"
 
 namespace torvane::cli {

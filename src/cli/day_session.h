@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "analysis/day_loader.h"
-#include "analysis/race_pipeline.h"
-#include "auxiliary/signal_horse_list.h"
+#include "pipeline/race_pipeline.h"
 #include "racing/day_data.h"
 #include "shell/clock.h"
 #include "shell/settings_file.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane::cli {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "auxiliary/signal_horse_edits.h"
-#include "auxiliary/signal_horse_list.h"
 #include "cli/command_support.h"
 #include "cli/file_commands.h"
 #include "racing/cp932.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/race_model.h"
-#include "analysis/race_pipeline.h"
+#include "pipeline/race_pipeline.h"
 #include "racing/day_data.h"
 
 namespace torvane {

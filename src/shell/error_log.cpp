@@ -38,12 +38,25 @@ bool ErrorLog::StartUp(const Clock& clock, std::string* error) {
   return ok;
 }
 
-bool ErrorLog::AddError(const Clock& clock, std::string_view message_cp932, std::string* error) {
-  std::string line(CP932("【エラー】"));
+namespace {
+
+std::string StampedLine(std::string_view tag_cp932, const Clock& clock,
+                        std::string_view message_cp932) {
+  std::string line(tag_cp932);
   line += FormatTimeOfDay(clock.Now());
   line += CP932("：");
   line += message_cp932;
-  return AddLine(std::move(line), error);
+  return line;
+}
+
+}  // namespace
+
+bool ErrorLog::AddError(const Clock& clock, std::string_view message_cp932, std::string* error) {
+  return AddLine(StampedLine(CP932("【エラー】"), clock, message_cp932), error);
+}
+
+bool ErrorLog::AddNotice(const Clock& clock, std::string_view message_cp932, std::string* error) {
+  return AddLine(StampedLine(CP932("【通知】"), clock, message_cp932), error);
 }
 
 bool ErrorLog::AddLine(std::string line_cp932, std::string* error) {

@@ -3,8 +3,9 @@
 // The log is held in memory as a list of CP932 lines for the whole run and written back whole
 // (atomically) after every change. At start-up the file keeps only its last 100 lines and gets two
 // new ones: "ソフト起動：" with the date and time, then the application folder. Unattended
-// failures (downloads, automatic acquisition) add "【エラー】hh:nn:ss：" + message. A failed save
-// keeps the lines in memory, so the next successful save writes them too.
+// failures (downloads, automatic acquisition) add "【エラー】hh:nn:ss：" + message, late odds
+// snapshots "【通知】hh:nn:ss：" + message. A failed save keeps the lines in memory, so the next
+// successful save writes them too.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +34,10 @@ class ErrorLog {
 
   // Appends "【エラー】hh:nn:ss：" + message (CP932) and saves.
   bool AddError(const Clock& clock, std::string_view message_cp932, std::string* error = nullptr);
+
+  // Appends "【通知】hh:nn:ss：" + message (CP932) and saves: something an unattended run did
+  // otherwise than planned without losing anything (an odds snapshot taken late).
+  bool AddNotice(const Clock& clock, std::string_view message_cp932, std::string* error = nullptr);
 
   // Appends a line as it is and saves.
   bool AddLine(std::string line_cp932, std::string* error = nullptr);

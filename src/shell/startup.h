@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "auxiliary/signal_horse_list.h"
 #include "shell/clock.h"
 #include "shell/error_log.h"
 #include "shell/registry.h"
 #include "shell/settings_file.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane {
 

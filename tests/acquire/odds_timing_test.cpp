@@ -86,42 +86,67 @@ TEST(OddsTiming, PlannedTimesOfTheDay) {
   EXPECT_EQ(d.day->Slots[2].GetTime2, "1440");
 }
 
-TEST(OddsTiming, DueRacesAtAMinute) {
+TEST(OddsTiming, MinuteOfDay) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"0940", 580}, {"0000", 0}, {"2359", 1439}, {" 0940 ", 580}, {"2400", std::nullopt},
+      {"0960", std::nullopt}, {"940", std::nullopt}, {"    ", std::nullopt}, {"09:4", std::nullopt},
+  };
+  for (const auto& [text, minute] : cases) EXPECT_EQ(MinuteOfDay(text), minute) << text;
+}
+
+TEST(OddsTiming, DueRacesOverMinutes) {
   TimingDay d;
   DoneFlags first_done;
   first_done.first.fill(true);
   DoneFlags race3_second_done;
   race3_second_done.second[2] = true;
+  std::vector<std::pair<int, int>> all_first;
+  for (int s = 0; s < 9; ++s) all_first.emplace_back(s, 1);
+  auto with = [](std::vector<std::pair<int, int>> a, std::vector<std::pair<int, int>> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
   struct Case {
-    const char* now;
+    const char* from;
+    const char* to;
     const DoneFlags* done;
     std::vector<std::pair<int, int>> due;  // slot, snapshot
   } cases[] = {
-      {"0939", nullptr, {}},
-      {"0940", nullptr, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}},
-      {"0940", &first_done, {}},
-      {"0941", nullptr, {{0, 2}}},
-      {"0941", &first_done, {{0, 2}}},
-      {"1440", nullptr, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}},
-      {"1440", &race3_second_done, {{3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}},
-      {"1505", nullptr, {{1, 2}}},
-      {"1506", nullptr, {}},
-      {"", nullptr, {}},
-      {"    ", nullptr, {}},  // empty slots' blank times never match
+      {"0939", "0939", nullptr, {}},
+      {"0940", "0940", nullptr, all_first},
+      {"0940", "0940", &first_done, {}},
+      {"0941", "0941", nullptr, {{0, 2}}},
+      {"0941", "0941", &first_done, {{0, 2}}},
+      {"1440", "1440", nullptr, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}},
+      {"1440", "1440", &race3_second_done, {{3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}},
+      {"1505", "1505", nullptr, {{1, 2}}},
+      {"1506", "2359", nullptr, {}},
+      // Minutes that passed unlooked at: in order of planned minute, then slot.
+      {"0900", "0945", nullptr, with(all_first, {{0, 2}})},
+      {"0941", "1505", nullptr,
+       {{0, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {1, 2}}},
+      {"0941", "1505", &race3_second_done,
+       {{0, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {1, 2}}},
+      {"0945", "0940", nullptr, {}},  // an empty range
   };
   for (const Case& c : cases) {
     const DoneFlags none;
-    std::vector<DueRace> due = DueRaces(*d.day, c.now, c.done ? *c.done : none);
+    const int from = *MinuteOfDay(c.from), to = *MinuteOfDay(c.to);
+    const std::string name = std::string(c.from) + "-" + c.to;
+    std::vector<DueRace> due = DueRaces(*d.day, from, to, c.done ? *c.done : none);
     std::vector<std::pair<int, int>> got;
     for (const DueRace& r : due) {
       got.emplace_back(r.slot, r.snapshot);
-      EXPECT_EQ(r.race_key, RaceKey(r.slot + 1)) << c.now;
+      EXPECT_EQ(r.race_key, RaceKey(r.slot + 1)) << name;
+      EXPECT_EQ(r.post, r.slot == 0 ? 600 : r.slot == 1 ? 925 : 900) << name;
     }
-    EXPECT_EQ(got, c.due) << c.now;
+    EXPECT_EQ(got, c.due) << name;
     DoneFlags marked = c.done ? *c.done : none;
     MarkStarted(marked, due);
-    EXPECT_TRUE(DueRaces(*d.day, c.now, marked).empty()) << c.now;
+    EXPECT_TRUE(DueRaces(*d.day, from, to, marked).empty()) << name;
   }
+  // Empty slots' blank times are never due.
+  EXPECT_EQ(DueRaces(*d.day, 0, 24 * 60 - 1, DoneFlags{}).size(), 18u);
 }
 
 TEST(OddsTiming, TicksOverTheDayFetchEachPlannedSnapshotOnce) {
@@ -177,7 +202,8 @@ TEST(OddsTiming, TicksDoNothingUnlessSwitchedOnForTodaysDay) {
 TEST(OddsTiming, AFailedFetchIsNotRetried) {
   TimingDay d;
   d.link.rt_open_result = -301;
-  ASSERT_TRUE(d.odds.SetAutomatic(true));
+  d.At(9, 41, 0);
+  ASSERT_TRUE(d.odds.SetAutomatic(true));  // after the first snapshots' minute: not due
   d.At(9, 41, 1);
   d.odds.Tick();
   d.At(9, 41, 41);
@@ -233,7 +259,7 @@ TEST(OddsTiming, ATickDuringABatchStartsNoSecondBatchButItsMinuteIsFetchedAfter)
   EXPECT_TRUE(d.odds.done().second[0]);
   EXPECT_EQ(d.reloads, 2);
   EXPECT_FALSE(d.odds.busy());
-  EXPECT_TRUE(d.odds.held_minutes().empty());
+  EXPECT_FALSE(d.odds.look_pending());
 }
 
 TEST(OddsTiming, TicksDuringALoadAreHeldBackUntilItEnds) {
@@ -247,7 +273,7 @@ TEST(OddsTiming, TicksDuringALoadAreHeldBackUntilItEnds) {
   d.At(9, 41, 50);
   d.odds.Tick();
   EXPECT_TRUE(d.link.calls.empty());
-  EXPECT_EQ(d.odds.held_minutes(), (std::vector<std::string>{"0940", "0941"}));
+  EXPECT_TRUE(d.odds.look_pending());
   EXPECT_EQ(d.reloads, 0);
   d.At(9, 42, 5);
   d.gate.LoadEnded();
@@ -257,7 +283,89 @@ TEST(OddsTiming, TicksDuringALoadAreHeldBackUntilItEnds) {
   expected.push_back(RaceKey(1));
   EXPECT_EQ(d.Opened(), expected);
   EXPECT_EQ(d.reloads, 1);
-  EXPECT_TRUE(d.odds.held_minutes().empty());
+  EXPECT_FALSE(d.odds.look_pending());
+}
+
+// Fetches that take their time, as a real batch of many races does: each JVRTOpen moves the clock
+// on by 30 seconds. Race 1 (post 10:00) and race 2 (post 10:02) have their second snapshots
+// planned at 09:41 and 09:42, inside the morning batch; race 9 is posted at 09:44, before its
+// turn in that batch comes.
+TEST(OddsTiming, SnapshotsWhoseMinutesPassInABatchAreTakenLateUnlessTheRaceHasStarted) {
+  TimingDay d([](test::SmallDay& day) {
+    Put(day.ra_lines[1], ra::kPostTime, "1002");
+    Put(day.ra_lines[8], ra::kPostTime, "0944");
+  });
+  ASSERT_EQ(d.day->Slots[1].GetTime2, "0942");
+  ASSERT_EQ(d.day->Slots[8].GetTime2, "0925");  // before switching on: never due
+  d.At(9, 39, 50);
+  ASSERT_TRUE(d.odds.SetAutomatic(true));
+  std::map<std::string, std::vector<std::string>> opened_at;  // race key -> hh:mm:ss of its fetches
+  d.link.on_rt_open = [&] {
+    opened_at[d.link.calls.back().substr(14)].push_back(FormatTimeOfDay(d.clock.Now()));
+    d.clock.Set(JapanTimeFromUnixSeconds(ToUnixSeconds(d.clock.Now()) + 30));
+  };
+  // Ticks every 40 seconds from 09:40 to 16:00; a tick that comes while time has moved past it is
+  // delivered late, once, as a window timer's.
+  for (std::int64_t t = ToUnixSeconds(JapanTime{2006, 1, 15, 9, 40, 0});
+       t <= ToUnixSeconds(JapanTime{2006, 1, 15, 16, 0, 0}); t += 40) {
+    if (ToUnixSeconds(d.clock.Now()) < t) d.clock.Set(JapanTimeFromUnixSeconds(t));
+    d.odds.Tick();
+  }
+  // The morning batch (09:40:00-09:44:00) fetched races 1-8; race 9 had started at its turn.
+  // Right after it, races 1 and 2's second snapshots, 3 and 2 minutes late.
+  EXPECT_EQ(opened_at[RaceKey(1)], (std::vector<std::string>{"09:40:00", "09:44:00"}));
+  EXPECT_EQ(opened_at[RaceKey(2)], (std::vector<std::string>{"09:40:30", "09:44:30"}));
+  EXPECT_EQ(opened_at[RaceKey(8)][0], "09:43:30");
+  EXPECT_EQ(opened_at[RaceKey(8)].size(), 2u);
+  EXPECT_EQ(opened_at[RaceKey(8)][1], "14:42:30");  // last of the 14:40 batch: on time
+  EXPECT_EQ(opened_at.count(RaceKey(9)), 0u);
+  EXPECT_TRUE(d.odds.done().first[8]);
+  const std::vector<std::string> expected_log = {
+      Cp("【エラー】09:44:00：中山 9R 1回目ｵｯｽﾞ 取得できず（予定09:40、発走09:44を過ぎました）"),
+      Cp("【通知】09:44:00：中山 1R 2回目ｵｯｽﾞ 3分遅れで取得（予定09:41）"),
+      Cp("【通知】09:44:30：中山 2R 2回目ｵｯｽﾞ 2分遅れで取得（予定09:42）"),
+  };
+  EXPECT_EQ(d.log.lines(), expected_log);
+  // The one beep announced the missed snapshot.
+  EXPECT_EQ(std::count(d.view.events.begin(), d.view.events.end(), "beep"), 1);
+}
+
+TEST(OddsTiming, APlannedMinuteWithoutATickIsFetchedAtTheNextOne) {
+  // The machine slept from 09:39 to 09:43: the first snapshots come at the first tick after it,
+  // race 1's second one (09:41) with them; each is noted as late.
+  TimingDay d;
+  d.At(9, 39, 0);
+  ASSERT_TRUE(d.odds.SetAutomatic(true));
+  d.odds.Tick();
+  EXPECT_TRUE(d.link.calls.empty());
+  d.At(9, 43, 10);
+  d.odds.Tick();
+  std::vector<std::string> expected;
+  for (int race = 1; race <= 9; ++race) expected.push_back(RaceKey(race));
+  expected.push_back(RaceKey(1));
+  EXPECT_EQ(d.Opened(), expected);
+  ASSERT_EQ(d.log.lines().size(), 10u);
+  EXPECT_EQ(d.log.lines()[0], Cp("【通知】09:43:10：中山 1R 1回目ｵｯｽﾞ 3分遅れで取得（予定09:40）"));
+  EXPECT_EQ(d.log.lines()[9], Cp("【通知】09:43:10：中山 1R 2回目ｵｯｽﾞ 2分遅れで取得（予定09:41）"));
+  // Asleep until 10:01: race 1 (post 10:00) has started, both its snapshots are missed.
+  TimingDay slept;
+  slept.At(9, 39, 0);
+  ASSERT_TRUE(slept.odds.SetAutomatic(true));
+  slept.At(10, 1, 0);
+  slept.odds.Tick();
+  EXPECT_EQ(slept.Opened().size(), 8u);
+  EXPECT_EQ(slept.Opened().front(), RaceKey(2));
+  ASSERT_GE(slept.log.lines().size(), 2u);
+  EXPECT_EQ(slept.log.lines()[0],
+            Cp("【エラー】10:01:00：中山 1R 1回目ｵｯｽﾞ 取得できず（予定09:40、発走10:00を過ぎました）"));
+  EXPECT_EQ(slept.log.lines()[1],
+            Cp("【エラー】10:01:00：中山 1R 2回目ｵｯｽﾞ 取得できず（予定09:41、発走10:00を過ぎました）"));
+  // Before the switch-on minute nothing is due: switching on at 14:41 fetches no morning race.
+  TimingDay later;
+  later.At(14, 41, 0);
+  ASSERT_TRUE(later.odds.SetAutomatic(true));
+  later.odds.Tick();
+  EXPECT_TRUE(later.link.calls.empty());
 }
 
 TEST(OddsTiming, SwitchingOnChecksTheDay) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis/analysis_race_fixture.h"
-#include "auxiliary/signal_horse_list.h"
 #include "racing/cp932.h"
 #include "racing/records.h"
+#include "shell/signal_horse_list.h"
 #include "support/records.h"
 
 namespace torvane {

@@ -7,8 +7,8 @@
 
 #include "analysis/day_list.h"
 #include "analysis/day_loader.h"
-#include "analysis/race_pipeline.h"
 #include "cli/race_json.h"
+#include "pipeline/race_pipeline.h"
 #include "shell/app_dir.h"
 #include "shell/atomic_file.h"
 #include "support/temp_dir.h"

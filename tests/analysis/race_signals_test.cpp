@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "analysis/analysis_race_fixture.h"
-#include "auxiliary/signal_horse_list.h"
 #include "racing/combinations.h"
 #include "racing/cp932.h"
+#include "shell/signal_horse_list.h"
 
 namespace torvane {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/race_pipeline.h"
 #include "cli/day_session.h"
 #include "cli/race_json.h"
 #include "fuzz/fuzz_support.h"
+#include "pipeline/race_pipeline.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
 #include "racing/day_files.h"

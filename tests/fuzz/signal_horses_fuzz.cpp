@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "auxiliary/signal_horse_edits.h"
-#include "auxiliary/signal_horse_list.h"
 #include "fuzz/fuzz_support.h"
 #include "shell/atomic_file.h"
 #include "shell/cp932_text.h"
+#include "shell/signal_horse_list.h"
 
 namespace {
 

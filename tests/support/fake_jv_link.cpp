@@ -52,6 +52,7 @@ int FakeJvLink::JVRead(std::string& buffer, int& size, std::string& file_name) {
 
 int FakeJvLink::JVRTOpen(std::string_view data_spec, std::string_view key) {
   calls.push_back("JVRTOpen " + std::string(data_spec) + " " + std::string(key));
+  if (on_rt_open) on_rt_open();
   return rt_open_result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class FakeJvLink final : public JvLink {
   int rt_open_result = 0;
   std::deque<int> close_results;
   int settings_result = 0;
+  // Called inside every JVRTOpen (a test's clock moved on: a fetch that takes its time).
+  std::function<void()> on_rt_open;
 
   // Every call, e.g. "JVOpen RACE 20060115000000 2", "JVRead", "JVRTOpen 0B12 20150607".
   std::vector<std::string> calls;

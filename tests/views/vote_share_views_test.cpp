@@ -6,8 +6,8 @@
 #include <set>
 
 #include "analysis/derivation.h"
-#include "analysis/vote_share_views.h"
 #include "racing/records.h"
+#include "views/vote_share_views.h"
 
 namespace torvane {
 namespace {

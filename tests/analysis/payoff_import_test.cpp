@@ -2,8 +2,8 @@
 // kept or emptied per bet type, and the re-selection of the current race.
 #include <gtest/gtest.h>
 
-#include "acquire/payoff_import.h"
 #include "analysis/day_loader.h"
+#include "analysis/payoff_import.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "shell/atomic_file.h"

@@ -1,15 +1,15 @@
-#include "analysis/race_pipeline.h"
+#include "pipeline/race_pipeline.h"
 
 #include "analysis/analysis_table.h"
 #include "analysis/graphs.h"
 #include "analysis/odds_tables.h"
 #include "analysis/popularity_tables.h"
 #include "analysis/race_header.h"
-#include "analysis/vote_share_views.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "simulation/trio_simulation.h"
 #include "views/grid_layouts.h"
+#include "views/vote_share_views.h"
 
 namespace torvane {
 

@@ -1,4 +1,4 @@
-#include "acquire/payoff_import.h"
+#include "analysis/payoff_import.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // (単連度合値, 軸馬適正値) of both snapshots side by side with their difference, in horse-number
 // order and in popularity order. Everything is read from the race's analysis record; only the
 // differences are computed here.
-#include "analysis/vote_share_views.h"
+#include "views/vote_share_views.h"
 
 #include <charconv>
 #include <string_view>

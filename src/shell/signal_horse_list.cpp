@@ -1,4 +1,4 @@
-#include "auxiliary/signal_horse_list.h"
+#include "shell/signal_horse_list.h"
 
 #include <algorithm>
 #include <system_error>
