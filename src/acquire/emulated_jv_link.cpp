@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "racing/bytes.h"
 #include "shell/atomic_file.h"
@@ -65,6 +67,21 @@ const Clock& EmulatedJvLink::ServiceClock() const {
 }
 
 std::int64_t EmulatedJvLink::NowSeconds() const { return ToUnixSeconds(ServiceClock().Now()); }
+
+void EmulatedJvLink::SpendOpenTime() {
+  const int seconds = settings_ ? settings_->seconds_per_open : 0;
+  if (seconds <= 0) return;
+  const std::int64_t until = NowSeconds() + seconds;
+  if (virtual_clock_) {
+    virtual_clock_->SkipTo(JapanTimeFromUnixSeconds(until));
+    return;
+  }
+  // The host clock cannot be moved: it is waited on, for at most as many real seconds (a
+  // virtual host clock may be standing still).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (NowSeconds() < until && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 bool EmulatedJvLink::ReloadFaults() {
   faults_.clear();
@@ -253,11 +270,13 @@ int EmulatedJvLink::JVRTOpen(std::string_view data_spec, std::string_view key) {
   if (data_spec == "0B30") {
     if (!service::IsDigits(key, 16)) return jv::kBadKey;
     if (int state = ServiceState()) return state;
+    SpendOpenTime();
     return OpenOdds(key);
   }
   if (data_spec == "0B12") {
     if (!service::IsDigits(key, 8) || !service::ParseDigitTime(key)) return jv::kBadKey;
     if (int state = ServiceState()) return state;
+    SpendOpenTime();
     return OpenResults(key);
   }
   return jv::kBadDataSpec;

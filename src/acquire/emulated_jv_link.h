@@ -76,6 +76,8 @@ class EmulatedJvLink final : public JvLink {
   std::optional<int> Injected(std::string_view operation);
   // 0 when the service folder exists and the settings are valid, else the code.
   int ServiceState() const;
+  // A real-time open's own duration (SecondsPerOpen): the service's clock moves on meanwhile.
+  void SpendOpenTime();
   std::int64_t NowSeconds() const;
   void ApplySettings(const service::ServiceSettings& settings);
 

@@ -98,6 +98,12 @@ std::optional<ServiceSettings> ReadServiceSettings(const fs::path& folder) {
     if (!v || *v < 1 || *v > 1000) return std::nullopt;
     settings.status_calls_per_file = *v;
   }
+  const std::string open(TrimBlanks(file.ReadString("Realtime", "SecondsPerOpen", "")));
+  if (!open.empty()) {
+    std::optional<int> v = ParseSettingInteger(open);
+    if (!v || *v < 0 || *v > 600) return std::nullopt;
+    settings.seconds_per_open = *v;
+  }
   return settings;
 }
 

@@ -43,6 +43,7 @@ struct ServiceSettings {
   std::optional<JapanTime> clock_start;  // none: the host clock
   double clock_speed = 1.0;              // virtual seconds per real second
   int status_calls_per_file = 1;         // JVStatus calls (or waiting reads) per downloaded file
+  int seconds_per_open = 0;              // service seconds every real-time open takes (0-600)
 
   friend bool operator==(const ServiceSettings&, const ServiceSettings&) = default;
 };

@@ -13,13 +13,25 @@ void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options) {
   command.add_option(
       "--service", options.service,
       "emulated service folder (default: $TORVANE_SERVICE_DIR, else AppDir/service)");
-  CLI::Option* clock = command.add_option(
+  command.add_option(
       "--clock", options.clock,
       "start the program's and the service's clock at this Japan time, YYYY-MM-DD hh:mm[:ss] "
       "(default: the system clock)");
   command.add_option("--speed", options.speed, "virtual seconds per real second (default 1)")
-      ->check(CLI::NonNegativeNumber)
-      ->needs(clock);
+      ->check(CLI::NonNegativeNumber);
+}
+
+AcquisitionOptions WithOptionsBeforeTheCommand(const CLI::App& root, AcquisitionOptions options) {
+  auto given = [&root](const char* name) -> const CLI::Option* {
+    const CLI::Option* option = root.get_option_no_throw(name);
+    return option != nullptr && option->count() > 0 ? option : nullptr;
+  };
+  if (const CLI::Option* o = given("--service"); o && options.service.empty())
+    options.service = o->as<std::string>();
+  if (const CLI::Option* o = given("--clock"); o && options.clock.empty())
+    options.clock = o->as<std::string>();
+  if (const CLI::Option* o = given("--speed"); o && !options.speed) options.speed = o->as<double>();
+  return options;
 }
 
 std::optional<JapanTime> ParseClockOption(std::string_view text) {
@@ -38,8 +50,11 @@ std::filesystem::path ServiceFolderOf(const AcquisitionOptions& options,
   return app_dir / "service";
 }
 
-ServiceConnection::ServiceConnection(const AcquisitionOptions& options,
+ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOptions& own,
                                      const std::filesystem::path& app_dir) {
+  const AcquisitionOptions options = WithOptionsBeforeTheCommand(root, own);
+  if (options.speed && options.clock.empty())
+    throw CliError{Utf8ToCp932Lossy("--speed は --clock と一緒に指定してください。")};
   if (options.clock.empty()) {
     host_clock_ = std::make_unique<SystemClock>();
   } else {

@@ -18,13 +18,17 @@ namespace torvane::cli {
 // The environment variable naming the service folder when --service is not given.
 inline constexpr std::string_view kServiceDirEnvironmentVariable = "TORVANE_SERVICE_DIR";
 
-// --service, --clock and --speed of an acquisition command.
+// --service, --clock and --speed of an acquisition command. They are accepted before the
+// command too (added to the root once, by main), as --app-dir is; given in both places, the one
+// after the command counts.
 struct AcquisitionOptions {
   std::string service;          // empty: $TORVANE_SERVICE_DIR, else AppDir/"service"
   std::string clock;            // "YYYY-MM-DD hh:mm[:ss]" Japan time; empty: the system clock
   std::optional<double> speed;  // virtual seconds per real second (with --clock; default 1)
 };
 void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options);
+// The command's own options, each one it lacks taken from before the command (root's).
+AcquisitionOptions WithOptionsBeforeTheCommand(const CLI::App& root, AcquisitionOptions options);
 
 // "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss", a real date and time.
 std::optional<JapanTime> ParseClockOption(std::string_view text);
@@ -42,7 +46,10 @@ std::filesystem::path ServiceFolderOf(const AcquisitionOptions& options,
 // --clock is not a real date and time.
 class ServiceConnection {
  public:
-  ServiceConnection(const AcquisitionOptions& options, const std::filesystem::path& app_dir);
+  // options: the command's; root: the program's root command, whose options (given before the
+  // command) fill what the command's lack. Throws CliError for --speed without --clock.
+  ServiceConnection(const CLI::App& root, const AcquisitionOptions& options,
+                    const std::filesystem::path& app_dir);
   ~ServiceConnection();
   ServiceConnection(const ServiceConnection&) = delete;
   ServiceConnection& operator=(const ServiceConnection&) = delete;

@@ -130,7 +130,7 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
         Utf8ToCp932Lossy("--until の時刻が正しくありません（hh:mm）: " + until_text)};
 
   const std::filesystem::path app_dir = AppDirOf(app);
-  ServiceConnection service(acquisition, app_dir);
+  ServiceConnection service(app, acquisition, app_dir);
   const Clock& clock = service.clock();
   JapanTime until = clock.Now();
   until.hour = until_hm->first;

@@ -79,7 +79,7 @@ void RegisterDownloadCommand(CLI::App& app) {
           throw CliError{Utf8ToCp932Lossy(
               "--from の日時が正しくありません（yyyy/mm/dd hh:nn:ss）: " + options->from)};
       }
-      ServiceConnection service(options->acquisition, app_dir);
+      ServiceConnection service(app, options->acquisition, app_dir);
       std::error_code ec;
       std::filesystem::create_directories(DataDir(app_dir), ec);  // a failure shows in the writes
 

@@ -11,14 +11,33 @@
 #include <string>
 
 #include "cli/acquisition_commands.h"
+#include "cli/acquisition_support.h"
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
 
+namespace {
+
+// A parse error names what was wrong and where to read the options of the command it concerns.
+std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
+  std::string text = std::string(error.what()) + "\n";
+  std::string command = app->get_name();
+  for (const CLI::App* sub : app->get_subcommands()) command += " " + sub->get_name();
+  text += "Run '" + command + " --help' for the options.\n";
+  return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Torvane２ command-line tool"};
+  app.name("torvane-cli");
   app.require_subcommand(1);
+  app.failure_message(FailureMessage);
   std::optional<std::string> app_dir;
   app.add_option("--app-dir", app_dir, "application folder (holds Data/ and the settings)");
+  // The acquisition commands' --service, --clock and --speed, accepted before the command too.
+  torvane::cli::AcquisitionOptions before_the_command;
+  torvane::cli::AddAcquisitionOptions(app, before_the_command);
   torvane::cli::RegisterViewCommands(app);  // days, races, copy, race
   torvane::cli::RegisterFileCommands(app);  // betfile, csv, signal-horses
   torvane::cli::RegisterAcquisitionCommands(app);  // download, results, video

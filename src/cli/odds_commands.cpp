@@ -74,7 +74,7 @@ void RunOddsCommand(const CLI::App& app, const AcquisitionOptions& acquisition,
                                                          ErrorLog&, const Clock&,
                                                          OddsFetchView&)>& fetch) {
   const std::filesystem::path app_dir = AppDirOf(app);
-  ServiceConnection service(acquisition, app_dir);
+  ServiceConnection service(app, acquisition, app_dir);
   DaySession session(app_dir, service.clock());
   session.Load(day);
   std::vector<std::string> keys;

@@ -47,7 +47,7 @@ void RegisterResultsCommand(CLI::App& app) {
   command->callback([&app, options] {
     RunCommand([&] {
       const std::filesystem::path app_dir = AppDirOf(app);
-      ServiceConnection service(options->acquisition, app_dir);
+      ServiceConnection service(app, options->acquisition, app_dir);
       DaySession session(app_dir, service.clock());
       session.Load(options->day);
       const std::optional<DayFilePaths> files = DayFiles(session.data_dir(), session.day_entry());

@@ -24,7 +24,7 @@ void RegisterVideoCommand(CLI::App& app) {
   command->callback([&app, options] {
     RunCommand([&] {
       const std::filesystem::path app_dir = AppDirOf(app);
-      ServiceConnection service(options->acquisition, app_dir);
+      ServiceConnection service(app, options->acquisition, app_dir);
       DaySession session(app_dir, service.clock());
       session.Load(options->race.day);
       session.CheckRace(options->race.race);

@@ -313,6 +313,32 @@ TEST_F(EmulatedJvLinkRealtimeTest, ServiceClockFromTheSettingsRunsAtItsSpeed) {
   EXPECT_EQ(link_->ServiceClock().Now(), clock_.Now());
 }
 
+TEST_F(EmulatedJvLinkRealtimeTest, RealTimeOpensTakeTheirSecondsOfTheServiceClock) {
+  // A clock that hardly moves by itself: every open moves it on by 45 seconds, and answers with
+  // what is announced by then.
+  WriteText("service.ini",
+            "[Clock]\r\nStart=20240601093900\r\nSpeed=0.001\r\n[Realtime]\r\nSecondsPerOpen=45\r\n");
+  ASSERT_EQ(Link().JVSetUIProperties(), 0);
+  const std::string r1 = Key(kSaturday, "05", 1);
+  EXPECT_EQ(RealTime("0B30", r1, true), "O1/1/0930");  // answered at 09:39:45
+  EXPECT_EQ(link_->ServiceClock().Now(), (JapanTime{2024, 6, 1, 9, 39, 45}));
+  EXPECT_EQ(RealTime("0B30", r1, true), "O1/1/0940 O2/1/0940");  // at 09:40:30
+  EXPECT_EQ(RealTime("0B12", kSaturday, false), "E-1");
+  EXPECT_EQ(link_->ServiceClock().Now(), (JapanTime{2024, 6, 1, 9, 41, 15}));
+  // Refused opens take no time.
+  EXPECT_EQ(RealTime("0B30", "123", true), "E-114");
+  EXPECT_EQ(link_->ServiceClock().Now(), (JapanTime{2024, 6, 1, 9, 41, 15}));
+
+  // On the host clock the open waits for it, for at most as many real seconds: a host clock
+  // standing still (this fixture's) is waited on for that long and no longer.
+  WriteText("service.ini", "[Realtime]\r\nSecondsPerOpen=1\r\n");
+  ASSERT_EQ(Link().JVSetUIProperties(), 0);
+  clock_.Set(JapanTime{2024, 6, 1, 15, 25, 0});
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(RealTime("0B30", r1, true), "O1/3/1525 O2/3/0940 O5/3/1000");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
 TEST_F(EmulatedJvLinkTest, RaceVideoIsCheckedAndEveryPlayLogged) {
   WriteText("video/races.txt", "; races with video\n202406010501\n202406010502\n");
   EXPECT_EQ(Link().JVMVCheck("202406010501"), 1);
@@ -445,6 +471,8 @@ TEST_F(EmulatedJvLinkTest, BrokenServiceFoldersGiveErrorCodes) {
       {"invalid clock speed", write("service.ini", "[Clock]\nSpeed=fast\n"),
        "-211 -211 -211 -211 -211"},
       {"invalid download pace", write("service.ini", "[Download]\nStatusCallsPerFile=0\n"),
+       "-211 -211 -211 -211 -211"},
+      {"invalid real-time pace", write("service.ini", "[Realtime]\nSecondsPerOpen=601\n"),
        "-211 -211 -211 -211 -211"},
       {"stored file name without a stamp", write("stored/2024053117_E.jvd", ""),
        "-421 -1 -1 0 -1"},

@@ -225,6 +225,52 @@ TEST_F(AcquisitionCommandsTest, ServiceFolderFromOptionThenEnvironmentThenAppDir
   EXPECT_EQ(from_option.exit_code, 0) << from_option.err;
 }
 
+TEST_F(AcquisitionCommandsTest, AcquisitionOptionsBeforeOrAfterTheCommand) {
+  const std::vector<std::string> options = {"--service", service_.string(), "--clock",
+                                            kFridayEvening, "--speed", "0"};
+  std::vector<std::string> before = options;
+  before.insert(before.end(), {"download", "--from", kFromTime});
+  test::CliRun first = Run(before);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::string cards = Lines(Data(std::string(kSaturday) + ".jvRA")).front();
+
+  // The same download with the options after the command, and split over both places.
+  fs::remove_all(app_.path() / "Data");
+  test::CliRun after = DownloadTheWeek();
+  ASSERT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(after.out, first.out);
+  fs::remove_all(app_.path() / "Data");
+  test::CliRun split = Run({"--clock", kFridayEvening, "download", "--from", kFromTime, "--service",
+                            service_.string(), "--speed", "0"});
+  ASSERT_EQ(split.exit_code, 0) << split.err;
+  EXPECT_EQ(split.out, first.out);
+  EXPECT_EQ(Lines(Data(std::string(kSaturday) + ".jvRA")).front(), cards);
+
+  // After the command wins: a missing service folder before it is not used.
+  test::CliRun both = Run({"--service", (app_.path() / "missing").string(), "results", "--day",
+                           kSaturday, "--service", service_.string(), "--clock",
+                           "2026-06-06 08:00", "--speed", "0"});
+  EXPECT_EQ(both.exit_code, 0) << both.err;
+
+  // An unknown option is named, with where to read the command's options.
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"download", "--form", kFromTime},
+       "The following arguments were not expected: 2026/06/01 00:00:00 --form\n"
+       "Run 'torvane-cli download --help' for the options.\n"},
+      {{"--speed", "2", "video", "--day", kSaturday, "--race", "0"},
+       "--speed は --clock と一緒に指定してください。\n"},
+  };
+  for (const Case& c : cases) {
+    test::CliRun run = Run(c.args);
+    EXPECT_NE(run.exit_code, 0) << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+  }
+}
+
 TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
   ASSERT_EQ(DownloadTheWeek().exit_code, 0);
   const std::vector<std::string> saturday = ScheduledRaces("20260606");

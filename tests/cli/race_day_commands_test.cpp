@@ -96,6 +96,42 @@ TEST_F(RaceDayCommandsTest, AutorunTakesBothSnapshotsOfEveryRaceAndTheResults) {
   for (const std::string& line : ErrorLogLines()) EXPECT_FALSE(IsErrorLine(line)) << line;
 }
 
+TEST_F(RaceDayCommandsTest, AutorunAtARealFetchPaceTakesTheSnapshotsWhoseMinutesPassInABatch) {
+  // Every real-time open takes 20 seconds of the service's clock, which otherwise hardly moves:
+  // the morning batch of every race lasts minutes, and the second snapshots planned inside it
+  // are taken right after it, late.
+  ASSERT_TRUE(WriteFileAtomic(service_ / "service.ini",
+                              "[Clock]\r\nStart=20260606093000\r\nSpeed=0.001\r\n"
+                              "[Realtime]\r\nSecondsPerOpen=20\r\n"));
+  const test::CliRun run = Autorun("2026-06-06 09:30", "17:30");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = OutLines(run.out);
+  const std::string batch_end = AddMinutes("0940", static_cast<int>(races_.size() * 20 / 60));
+  std::vector<std::string> late_expected;
+  for (const ScheduledRace& race : races_) {
+    const std::string planned = SecondPlanned(race.post);
+    if (planned < batch_end)
+      late_expected.push_back(TrackAndRace(race.key) + "R 2回目ｵｯｽﾞ");
+  }
+  ASSERT_FALSE(late_expected.empty()) << "no second snapshot planned inside the batch";
+  std::vector<std::string> late;
+  for (const std::string& line : out)
+    if (const size_t at = line.find("分遅れで取得（予定"); at != std::string::npos)
+      late.push_back(line.substr(9, line.rfind(' ', at) - 9));
+  EXPECT_EQ(late, late_expected) << run.out;
+  const std::string n = std::to_string(races_.size());
+  EXPECT_TRUE(out.back().ends_with(" ｵｯｽﾞ自動取得 終了: 1回目ｵｯｽﾞ " + n + "/" + n +
+                                   "、2回目ｵｯｽﾞ " + n + "/" + n + "、払戻 " + n + "/" + n))
+      << out.back();
+  // Late snapshots are notices in the error log, not errors.
+  int notices = 0;
+  for (const std::string& line : ErrorLogLines()) {
+    EXPECT_FALSE(IsErrorLine(line)) << line;
+    notices += Cp932ToUtf8Lossy(line).starts_with("【通知】");
+  }
+  EXPECT_EQ(notices, static_cast<int>(late_expected.size()));
+}
+
 TEST_F(RaceDayCommandsTest, AutorunLogsInjectedErrorsAndGoesOn) {
   // The third odds open of the day is refused: the third race of the morning batch.
   ASSERT_TRUE(WriteFileAtomic(service_ / "faults.txt", "JVRTOpen -504 3\r\n"));

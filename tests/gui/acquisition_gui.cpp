@@ -63,6 +63,9 @@ class CountingLink final : public JvLink {
     return inner_.JVRead(buffer, size, file);
   }
   int JVRTOpen(std::string_view spec, std::string_view key) override {
+    // A fetch that takes its time, as the real service's do: the window's clock moves on.
+    if (clock && seconds_per_open > 0)
+      clock->SkipTo(JapanTimeFromUnixSeconds(ToUnixSeconds(clock->Now()) + seconds_per_open));
     const int rc = inner_.JVRTOpen(spec, key);
     if (spec == "0B30") ++odds_opens[std::string(key)];
     if (spec == "0B12") ++results_opens;
@@ -77,6 +80,8 @@ class CountingLink final : public JvLink {
   std::map<std::string, int> odds_opens;
   int results_opens = 0;
   int overlapping_opens = 0;
+  VirtualClock* clock = nullptr;
+  int seconds_per_open = 0;
 
  private:
   JvLink& inner_;
@@ -342,7 +347,14 @@ class AcquisitionTest : public QObject {
     QVERIFY(!w.center().odds_timer_running());
   }
 
-  void AutomaticAcquisitionFetchesEveryPlannedSnapshotOnce() {
+  void AutomaticAcquisitionFetchesEveryPlannedSnapshotOnce() { RunAutomaticDay(0); }
+
+  // Every fetch takes 20 seconds: the 09:40 batch lasts minutes, the second snapshots planned
+  // inside it are taken right after it, late, and noted in the error log.
+  void AutomaticAcquisitionTakesSnapshotsWhoseMinutesPassInABatch() { RunAutomaticDay(20); }
+
+ private:
+  void RunAutomaticDay(int seconds_per_open) {
     QTemporaryDir dir;
     Window w(dir.path().toStdString());
     DownloadCards(w);
@@ -353,6 +365,11 @@ class AcquisitionTest : public QObject {
     std::string last_second = "0000";
     for (int s = 0; s < races; ++s)
       last_second = std::max(last_second, std::string(TrimBlanks(day.Slots[s].GetTime2.view())));
+    // The minute the morning batch ends in, and the seconds planned before it.
+    const std::string batch_end = Format("09%02d", 40 + races * seconds_per_open / 60);
+    int planned_inside = 0;
+    for (int s = 0; s < races; ++s)
+      planned_inside += std::string(day.Slots[s].GetTime2.view()) < batch_end;
 
     BoxAnswerer boxes;
     w.window.AutoCheck()->click();
@@ -362,6 +379,8 @@ class AcquisitionTest : public QObject {
 
     // The window's own poll delivers Timer1's tick of 09:40 (the 60th since 09:00): every first
     // snapshot in one batch.
+    w.link.clock = &w.clock;
+    w.link.seconds_per_open = seconds_per_open;
     w.clock.SkipTo(Saturday(9, 40));
     QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(w.link.odds_opens.size()), races, 5000);
     QTRY_VERIFY(!w.center().link_busy());
@@ -385,11 +404,20 @@ class AcquisitionTest : public QObject {
         const std::string second = w.OddsLine(k, static_cast<size_t>(2 * s + 1));
         QVERIFY2(!TrimBlanks(first).empty() && !TrimBlanks(second).empty(),
                  qPrintable(QStringLiteral("slot %1 kind %2").arg(s).arg(k)));
-        QVERIFY(Field(first, odds::kAnnounced + 4, 4) <= "0940");
+        QVERIFY(Field(first, odds::kAnnounced + 4, 4) <= batch_end);
         QVERIFY(Field(second, odds::kAnnounced + 4, 4) < post);
         QVERIFY(Field(first, odds::kAnnounced, 8) <= Field(second, odds::kAnnounced, 8));
       }
     }
+    // No error; a notice for each second snapshot planned inside the batch.
+    int notices = 0;
+    for (const std::string& line : w.controller.startup().error_log.lines()) {
+      const QString text = FromCp932(line);
+      QVERIFY2(!text.startsWith(QString::fromUtf8("【エラー】")), qPrintable(text));
+      notices += text.startsWith(QString::fromUtf8("【通知】"));
+    }
+    QCOMPARE(notices, seconds_per_open > 0 ? planned_inside : 0);
+    if (seconds_per_open > 0) QVERIFY(planned_inside > 0);
     QVERIFY(w.StatusLabel().isEmpty());
 
     // Unchecking stops the timer and gives the manual button back.
@@ -398,6 +426,7 @@ class AcquisitionTest : public QObject {
     QVERIFY(ButtonNamed(&w.window, QString::fromUtf8("ｵｯｽﾞ手動取得"))->isEnabled());
   }
 
+ private slots:
   void QuickOddsFetchesTheSelectedRace() {
     QTemporaryDir dir;
     Window w(dir.path().toStdString());
