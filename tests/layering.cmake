@@ -5,7 +5,7 @@
 #
 # Prints every include that reaches upward or sideways and fails when there is one.
 set(LAYERS racing shell analysis acquire simulation views pipeline export auxiliary)
-set(TOP app cli)
+set(TOP app cli bridge)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layering: give -DSOURCE_DIR=<repository>/src")

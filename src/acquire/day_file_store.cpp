@@ -39,8 +39,6 @@ int OddsKindNumber(RecordKind kind) {
   }
 }
 
-std::string Utf8Path(const fs::path& path) { return path.string(); }
-
 // The paths of the day named by a 16-digit race key.
 std::optional<DayFilePaths> DayOfKey(const fs::path& data_dir, std::string_view race_key) {
   std::optional<std::string> entry = DayPartFromRaceKey(race_key);

@@ -7,6 +7,7 @@
 
 #include "acquire/jv_link.h"
 #include "racing/bytes.h"
+#include "racing/cp932.h"
 #include "shell/atomic_file.h"
 #include "shell/settings_file.h"
 
@@ -116,7 +117,7 @@ int ListStoredFiles(const fs::path& folder, std::vector<StoredFile>& files) {
   if (ec) return jv::kServerBadResponse;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return jv::kServerBadResponse;
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8Path(it->path().filename());
     if (name.size() < kStoredExtension.size() || !name.ends_with(kStoredExtension)) continue;
     if (!it->is_regular_file(ec)) return jv::kServerBadResponse;
     // "<14-digit time stamp>[_<label>].jvd"
@@ -183,7 +184,7 @@ std::optional<fs::path> FindFileNamed(const fs::path& folder, std::string_view n
   if (ec) return std::nullopt;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return std::nullopt;
-    if (it->path().filename().string() == name && it->is_regular_file(ec)) return it->path();
+    if (Utf8Path(it->path().filename()) == name && it->is_regular_file(ec)) return it->path();
   }
   return std::nullopt;
 }

@@ -13,7 +13,7 @@ std::vector<std::string> ListDays(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::directory_iterator it(data_dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    std::string name = Utf8Path(it->path().filename());
     if (name.size() < kExtRA.size() || name.compare(name.size() - kExtRA.size(), kExtRA.size(), kExtRA) != 0)
       continue;
     std::error_code type_ec;

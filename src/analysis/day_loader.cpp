@@ -105,8 +105,8 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   std::optional<DayFilePaths> files = DayFiles(data_dir, day_entry);
   std::filesystem::path ra_path =
       files ? files->RA() : data_dir / (Cp932ToUtf8Lossy(day_entry) + std::string(kExtRA));
-  day.RaFileName = ra_path.string();
-  if (files) day.HrFileName = files->HR().string();
+  day.RaFileName = Utf8Path(ra_path);
+  if (files) day.HrFileName = Utf8Path(files->HR());
 
   // 4: the RA file.
   std::optional<std::string> ra_text = files ? ReadFileBytes(files->RA()) : std::nullopt;

@@ -35,7 +35,7 @@ class SeFiles {
   explicit SeFiles(const DayFilePaths& files) : files_(files) {}
 
   struct Venue {
-    std::string path;  // files.SE(track code).string()
+    std::string path;  // Utf8Path(files.SE(track code))
     std::optional<std::string> text;
     std::vector<std::string_view> lines;
   };
@@ -49,7 +49,7 @@ class SeFiles {
       it = venues_.emplace(key, Venue{}).first;
       Venue& v = it->second;
       std::filesystem::path path = files_.SE(track_code);
-      v.path = path.string();
+      v.path = Utf8Path(path);
       v.text = ReadFileBytes(path);
       if (v.text) v.lines = SplitLineViews(*v.text);
     }

@@ -102,11 +102,16 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
   // The stored folder; the application folder itself (the default) means none was chosen.
   std::optional<std::string> folder_utf8 = Cp932ToUtf8(request.folder_setting);
   std::filesystem::path folder;
-  if (folder_utf8 && !IsBlank(*folder_utf8)) folder = std::filesystem::path(*folder_utf8);
+  if (folder_utf8 && !IsBlank(*folder_utf8)) folder = PathFromUtf8(*folder_utf8);
+  // Compared without a trailing separator: Windows cannot examine "C:\folder\" itself.
+  auto comparable = [](const std::filesystem::path& path) {
+    std::filesystem::path out = path.lexically_normal();
+    if (out.has_relative_path() && out.filename().empty()) out = out.parent_path();
+    return out;
+  };
   std::error_code ec;
-  const bool is_app_dir =
-      folder.empty() || folder.lexically_normal() == request.app_dir.lexically_normal() ||
-      std::filesystem::equivalent(folder, request.app_dir, ec);
+  const bool is_app_dir = folder.empty() || comparable(folder) == comparable(request.app_dir) ||
+                          std::filesystem::equivalent(comparable(folder), request.app_dir, ec);
   if (is_app_dir) {
     outcome.status = CompanionImportStatus::FolderNotChosen;
     outcome.message = CP932("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定をしてください。");
@@ -140,7 +145,7 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
         if (!day_lines) {
           day_lines = ReadLines(files->Odds(k));
           if (!day_lines) {
-            outcome.file_errors.push_back("cannot read " + files->Odds(k).string());
+            outcome.file_errors.push_back("cannot read " + Utf8Path(files->Odds(k)));
             day_file_failed = true;
             break;
           }

@@ -5,6 +5,7 @@
 
 #include "cli/day_session.h"
 #include "racing/cp932.h"
+#include "shell/atomic_file.h"
 #include "shell/virtual_clock.h"
 
 namespace torvane::cli {
@@ -19,6 +20,11 @@ void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options) {
       "(default: the system clock)");
   command.add_option("--speed", options.speed, "virtual seconds per real second (default 1)")
       ->check(CLI::NonNegativeNumber);
+  command.add_option("--jvlink", options.jvlink,
+                     "tcp://HOST:PORT: use the JV-Link of a torvane-bridge instead of the "
+                     "emulated service");
+  command.add_option("--token-file", options.token_file,
+                     "with --jvlink: file whose first line is the bridge's token");
 }
 
 AcquisitionOptions WithOptionsBeforeTheCommand(const CLI::App& root, AcquisitionOptions options) {
@@ -31,6 +37,10 @@ AcquisitionOptions WithOptionsBeforeTheCommand(const CLI::App& root, Acquisition
   if (const CLI::Option* o = given("--clock"); o && options.clock.empty())
     options.clock = o->as<std::string>();
   if (const CLI::Option* o = given("--speed"); o && !options.speed) options.speed = o->as<double>();
+  if (const CLI::Option* o = given("--jvlink"); o && options.jvlink.empty())
+    options.jvlink = o->as<std::string>();
+  if (const CLI::Option* o = given("--token-file"); o && options.token_file.empty())
+    options.token_file = o->as<std::string>();
   return options;
 }
 
@@ -64,16 +74,52 @@ ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOpti
           "--clock の日時が正しくありません（YYYY-MM-DD hh:mm[:ss]）: " + options.clock)};
     host_clock_ = std::make_unique<VirtualClock>(*start, options.speed.value_or(1.0));
   }
-  link_ = std::make_unique<EmulatedJvLink>(ServiceFolderOf(options, app_dir), *host_clock_);
+  if (options.jvlink.empty()) {
+    if (!options.token_file.empty())
+      throw CliError{Utf8ToCp932Lossy("--token-file は --jvlink と一緒に指定してください。")};
+    emulated_ = std::make_unique<EmulatedJvLink>(ServiceFolderOf(options, app_dir), *host_clock_);
+    link_ = emulated_.get();
+  } else {
+    if (!options.service.empty())
+      throw CliError{Utf8ToCp932Lossy("--service と --jvlink は一緒に指定できません。")};
+    std::optional<BridgeAddress> address = ParseBridgeUrl(options.jvlink);
+    if (!address)
+      throw CliError{Utf8ToCp932Lossy(
+          "--jvlink は tcp://ホスト:ポート の形で指定してください: " + options.jvlink)};
+    RemoteJvLinkOptions remote;
+    remote.address = *address;
+    if (!options.token_file.empty()) {
+      std::optional<std::string> token = ReadTokenFile(options.token_file);
+      if (!token)
+        throw CliError{Utf8ToCp932Lossy("--token-file を読めません: " + options.token_file)};
+      remote.token = std::move(*token);
+    }
+    remote_ = std::make_unique<RemoteJvLink>(std::move(remote));
+    link_ = remote_.get();
+  }
   const int rc = link_->JVInit(jv::kSoftwareId);
-  if (rc != jv::kOk)
-    throw CliError{std::string(CP932("JVInitエラーが発生しました。：")) + std::to_string(rc)};
+  if (rc != jv::kOk) {
+    std::string message = std::string(CP932("JVInitエラーが発生しました。：")) + std::to_string(rc);
+    if (remote_ && !remote_->last_error().empty()) message += " (" + remote_->last_error() + ")";
+    throw CliError{message};
+  }
+}
+
+std::optional<std::string> ReadTokenFile(const std::filesystem::path& file) {
+  std::optional<std::string> text = ReadFileBytes(file);
+  if (!text) return std::nullopt;
+  std::string line = text->substr(0, text->find_first_of("\r\n"));
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  return line;
 }
 
 ServiceConnection::~ServiceConnection() = default;
 
 VirtualClock* ServiceConnection::virtual_clock() {
-  if (VirtualClock* settings_clock = link_->SettingsClock()) return settings_clock;
+  if (emulated_)
+    if (VirtualClock* settings_clock = emulated_->SettingsClock()) return settings_clock;
   return dynamic_cast<VirtualClock*>(host_clock_.get());
 }
 

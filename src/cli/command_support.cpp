@@ -11,7 +11,7 @@ std::filesystem::path AppDirOf(const CLI::App& root) {
   std::optional<std::filesystem::path> option;
   const CLI::Option* app_dir = root.get_option_no_throw("--app-dir");
   if (app_dir != nullptr && app_dir->count() > 0)
-    option = std::filesystem::path(app_dir->as<std::string>());
+    option = PathFromUtf8(app_dir->as<std::string>());
   return ResolveAppDir(option);
 }
 

@@ -20,7 +20,7 @@ void RegisterCsvCommand(CLI::App& app) {
       SelectedRace selected(app_dir, *choice);
       CsvExportResult result = WriteCsvFile(selected.model(), selected.context(), app_dir);
       if (!result.ok) throw CliError{Utf8ToCp932Lossy(result.error)};
-      const std::string line = result.path.string() + "\n";
+      const std::string line = Utf8Path(result.path) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     });
   });

@@ -5,10 +5,25 @@
 // writes nothing more to standard output (the acquisition commands print their progress as they
 // go) and exits non-zero. Each command runs in its subcommand's callback (see view_commands.h,
 // file_commands.h and acquisition_commands.h).
+//
+// On Windows the arguments are taken as UTF-16 (CommandLineToArgvW) and converted to UTF-8, as
+// argv would hold them in the ANSI code page; standard output and standard error are put in binary
+// mode, so that a copy text's CR LF is not written as CR CR LF and the UTF-8 lines end in LF as
+// on Linux. Options never take the Windows "/name" form, so a value such as "/tmp/app" is a path
+// on both systems.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/acquisition_commands.h"
 #include "cli/acquisition_support.h"
@@ -26,11 +41,43 @@ std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
   return text;
 }
 
+#ifdef _WIN32
+// The program's arguments in UTF-8, argv[0] included.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) {
+    const int length = static_cast<int>(wcslen(wide[i]));
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], length, utf8.data(), n, nullptr, nullptr);
+    arguments.push_back(std::move(utf8));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> arguments = Utf8Arguments();
+  std::vector<char*> utf8_argv;
+  for (std::string& argument : arguments) utf8_argv.push_back(argument.data());
+  utf8_argv.push_back(nullptr);
+  if (!arguments.empty()) {
+    argc = static_cast<int>(arguments.size());
+    argv = utf8_argv.data();
+  }
+#endif
   CLI::App app{"Torvane２ command-line tool"};
   app.name("torvane-cli");
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.failure_message(FailureMessage);
   std::optional<std::string> app_dir;

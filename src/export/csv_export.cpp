@@ -78,10 +78,10 @@ CsvExportResult WriteCsvFile(const RaceModel& model, const RaceContext& ctx,
   const std::filesystem::path folder = app_dir / kCsvFolderName;
 
   CsvExportResult r;
-  r.path = folder / CsvFileName(heading, race_number);
+  r.path = folder / PathFromUtf8(CsvFileName(heading, race_number));
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    r.error = "CSVフォルダがありません：" + folder.string();
+    r.error = "CSVフォルダがありません：" + Utf8Path(folder);
     return r;
   }
   static const Grid kNoGrid;

@@ -148,7 +148,7 @@ HitListSave SaveHitLists(const std::filesystem::path& app_dir, std::string_view 
   if (std::filesystem::exists(cumulative, ec)) {
     std::optional<std::vector<std::string>> lines = ReadLines(cumulative);
     if (!lines) {
-      result.error = cumulative.string() + " を読めません。";
+      result.error = Utf8Path(cumulative) + " を読めません。";
       return result;
     }
     cumulative_lines = std::move(*lines);

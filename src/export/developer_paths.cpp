@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "racing/cp932.h"
+
 namespace torvane {
 
 std::filesystem::path HpUploadDir(const std::filesystem::path& app_dir) {
@@ -26,7 +28,7 @@ bool EnsureHpUploadDir(const std::filesystem::path& app_dir, std::string* error)
   if (std::filesystem::is_directory(dir, ec)) return true;
   std::filesystem::create_directories(dir, ec);
   if (!ec && std::filesystem::is_directory(dir, ec)) return true;
-  if (error) *error = "フォルダ " + dir.string() + " を作成できません: " + ec.message();
+  if (error) *error = "フォルダ " + Utf8Path(dir) + " を作成できません: " + ec.message();
   return false;
 }
 

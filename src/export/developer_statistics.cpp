@@ -95,7 +95,7 @@ bool ReadSource(const std::filesystem::path& app_dir, std::vector<std::string>& 
   }
   std::optional<std::vector<std::string>> read = ReadLines(source);
   if (!read) {
-    result.error = source.string() + " を読めません。";
+    result.error = Utf8Path(source) + " を読めません。";
     return false;
   }
   lines = std::move(*read);

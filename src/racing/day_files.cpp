@@ -45,7 +45,7 @@ std::optional<DayFilePaths> DayFiles(const std::filesystem::path& data_dir,
 
 std::filesystem::path DayFilePaths::File(std::string_view name_cp932) const {
   // The entry was checked; a track name or extension never holds a separator.
-  return data_dir / Cp932ToUtf8Lossy(name_cp932);
+  return data_dir / PathFromUtf8(Cp932ToUtf8Lossy(name_cp932));
 }
 
 std::filesystem::path DayFilePaths::RA() const { return File(day_entry + std::string(kExtRA)); }

@@ -1,18 +1,26 @@
 #include "shell/atomic_file.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <system_error>
 #include <utility>
+
+#include "racing/cp932.h"
 
 namespace torvane {
 
+#ifndef _WIN32
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -38,17 +46,66 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   ::close(fd);
   return out;
 }
+#endif
 
 namespace {
 
 AtomicWriteWatcher g_watcher = nullptr;
 
 bool Fail(std::string* error, const std::filesystem::path& path, const char* what, int err) {
-  if (error) *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
+  if (error) *error = std::string(what) + " " + Utf8Path(path) + ": " + std::strerror(err);
   return false;
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace {
+
+// A Windows error (GetLastError) in the message of a failed write.
+bool FailWindows(std::string* error, const std::filesystem::path& path, const char* what,
+                 DWORD err) {
+  if (error) {
+    *error = std::string(what) + " " + Utf8Path(path) + ": " +
+             std::system_category().message(static_cast<int>(err));
+  }
+  return false;
+}
+
+// True unless the process is known to have ended (or never ran).
+bool ProcessRuns(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return !ended;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;  // a folder cannot be opened this way
+  std::string out;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) out.reserve(static_cast<size_t>(size.QuadPart));
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      CloseHandle(file);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, n);
+  }
+  CloseHandle(file);
+  return out;
+}
+#endif
 
 // The pid of a temporary's name "<name>.tmp<pid>-<number>", or 0 when the name is not one.
 static pid_t TemporaryOwner(const std::string& name) {
@@ -70,9 +127,13 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
-    const pid_t owner = TemporaryOwner(it->path().filename().string());
+    const pid_t owner = TemporaryOwner(Utf8Path(it->path().filename()));
     if (owner <= 0 || !it->is_regular_file(ec)) continue;
+#ifdef _WIN32
+    if (ProcessRuns(static_cast<DWORD>(owner))) continue;
+#else
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to know
+#endif
     std::error_code remove_error;
     if (std::filesystem::remove(it->path(), remove_error)) ++removed;
   }
@@ -83,6 +144,58 @@ AtomicWriteWatcher SetAtomicWriteWatcher(AtomicWriteWatcher watcher) {
   return std::exchange(g_watcher, watcher);
 }
 
+#ifdef _WIN32
+// The temporary is written and flushed (FlushFileBuffers), then moved over the target in one step
+// that also reaches the disk (MoveFileExW with MOVEFILE_WRITE_THROUGH).
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::filesystem::path temp = path;
+  temp += ".tmp" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(rng() % 1000000007ULL);
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailWindows(error, path, "cannot create", GetLastError());
+  auto discard = [&temp, file] {
+    CloseHandle(file);
+    DeleteFileW(temp.c_str());
+  };
+  if (g_watcher) {
+    if (int err = g_watcher(AtomicWriteStep::Writing, path, bytes); err != 0) {
+      discard();
+      return Fail(error, path, "cannot write", err);
+    }
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) {
+      const DWORD err = GetLastError();
+      discard();
+      return FailWindows(error, path, "cannot write", err);
+    }
+    done += n;
+  }
+  if (!FlushFileBuffers(file)) {
+    const DWORD err = GetLastError();
+    discard();
+    return FailWindows(error, path, "cannot flush", err);
+  }
+  if (!CloseHandle(file)) {
+    const DWORD err = GetLastError();
+    DeleteFileW(temp.c_str());
+    return FailWindows(error, path, "cannot close", err);
+  }
+  if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    DeleteFileW(temp.c_str());
+    return FailWindows(error, path, "cannot replace", err);
+  }
+  if (g_watcher) g_watcher(AtomicWriteStep::Replaced, path, bytes);
+  return true;
+}
+#else
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -128,6 +241,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
   if (g_watcher) g_watcher(AtomicWriteStep::Replaced, path, bytes);
   return true;
 }
+#endif
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -2,7 +2,10 @@
 //
 // Every file the program writes goes through WriteFileAtomic: the bytes go to a temporary file in
 // the same folder, are flushed to disk, and the temporary file is renamed over the target. A crash
-// or a full disk therefore leaves either the old file or the new one, never a torn mix.
+// or a full disk therefore leaves either the old file or the new one, never a torn mix. On Linux
+// the temporary is fsync'ed and rename()d over the target; on Windows it is flushed with
+// FlushFileBuffers and moved with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+// and files are opened through the wide-character API (the day files have Japanese names).
 #pragma once
 
 #include <filesystem>

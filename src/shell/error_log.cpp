@@ -21,14 +21,14 @@ bool ErrorLog::StartUp(const Clock& clock, std::string* error) {
       lines_ = std::move(*loaded);
     } else {
       ok = false;
-      read_problem = "cannot read " + path_.string();
+      read_problem = "cannot read " + Utf8Path(path_);
     }
   }
   if (lines_.size() > kKeptLines) {
     lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(kKeptLines));
   }
   lines_.push_back(std::string(CP932("ソフト起動：")) + FormatDateTime(clock.Now()));
-  lines_.push_back(Utf8ToCp932Lossy(app_dir_.string()));
+  lines_.push_back(Utf8ToCp932Lossy(Utf8Path(app_dir_)));
   std::string save_problem;
   if (!Save(&save_problem)) ok = false;
   if (error) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "racing/bytes.h"
+#include "racing/cp932.h"
 #include "shell/atomic_file.h"
 #include "shell/cp932_text.h"
 
@@ -116,26 +117,26 @@ LoadStatus LoadSettingsBytes(const std::filesystem::path& path, std::string* byt
   std::filesystem::file_status st = std::filesystem::status(path, ec);
   if (st.type() == std::filesystem::file_type::not_found) return LoadStatus::kMissing;
   if (ec) {
-    *why = "cannot examine " + path.string() + ": " + ec.message();
+    *why = "cannot examine " + Utf8Path(path) + ": " + ec.message();
     return LoadStatus::kUnreadable;
   }
   // Only a regular file is read: a folder, a device or a pipe is never a settings file.
   if (st.type() != std::filesystem::file_type::regular) {
-    *why = path.string() + " is not a regular file";
+    *why = Utf8Path(path) + " is not a regular file";
     return LoadStatus::kUnreadable;
   }
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > SettingsFile::kMaxFileBytes) {
-    *why = path.string() + " is too large for a settings file";
+    *why = Utf8Path(path) + " is too large for a settings file";
     return LoadStatus::kUnreadable;
   }
   std::optional<std::string> read = ReadFileBytes(path);
   if (!read) {
-    *why = "cannot read " + path.string();
+    *why = "cannot read " + Utf8Path(path);
     return LoadStatus::kUnreadable;
   }
   if (read->size() > SettingsFile::kMaxFileBytes) {
-    *why = path.string() + " is too large for a settings file";
+    *why = Utf8Path(path) + " is too large for a settings file";
     return LoadStatus::kUnreadable;
   }
   *bytes = std::move(*read);

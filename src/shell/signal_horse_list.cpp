@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "racing/cp932.h"
 #include "shell/atomic_file.h"
 #include "shell/cp932_text.h"
 
@@ -24,7 +25,7 @@ bool SignalHorseList::Load(const std::filesystem::path& path, std::string* error
   std::optional<std::vector<std::string>> lines;
   if (st.type() == std::filesystem::file_type::regular) lines = ReadLines(path);
   if (!lines) {
-    if (error) *error = "cannot read " + path.string();
+    if (error) *error = "cannot read " + Utf8Path(path);
     return false;
   }
   for (const std::string& line : *lines) Add(line);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "racing/bytes.h"
+#include "racing/cp932.h"
 #include "shell/app_dir.h"
 #include "shell/atomic_file.h"
 #include "shell/settings_keys.h"
@@ -53,7 +54,7 @@ StartupState StartUp(const std::filesystem::path& app_dir, const Clock& clock,
   // Day files half-written by a program that was killed: the files themselves are whole.
   if (state.data_dir_ready) RemoveStaleTemporaries(data_dir);
   if (!state.data_dir_ready) {
-    state.problems.push_back("cannot create the data folder " + data_dir.string() +
+    state.problems.push_back("cannot create the data folder " + Utf8Path(data_dir) +
                              (create_error ? ": " + create_error.message() : std::string()));
   }
 

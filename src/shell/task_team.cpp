@@ -8,6 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <unistd.h>
 
 namespace torvane {
@@ -44,6 +47,28 @@ inline void Relax() {
 #endif
 }
 
+// Sleeps until value may differ from old, and wakes a thread sleeping on value. On Windows they
+// are WaitOnAddress / WakeByAddressAll: the std::atomic wait of mingw's libstdc++ (GCC 12) builds
+// on a condition-variable pool that can miss a notify, which left a day load waiting forever.
+template <class T>
+void SleepWhile(const std::atomic<T>& value, T old) {
+#ifdef _WIN32
+  static_assert(sizeof(std::atomic<T>) == sizeof(T));
+  WaitOnAddress(const_cast<std::atomic<T>*>(&value), &old, sizeof(T), INFINITE);
+#else
+  value.wait(old, std::memory_order_acquire);
+#endif
+}
+
+template <class T>
+void WakeSleeper(std::atomic<T>& value) {
+#ifdef _WIN32
+  WakeByAddressAll(&value);
+#else
+  value.notify_one();
+#endif
+}
+
 // Waits until value differs from old: spinning first (when spin is set), then sleeping.
 template <class T>
 T WaitForChange(const std::atomic<T>& value, T old, bool spin = true) {
@@ -55,7 +80,7 @@ T WaitForChange(const std::atomic<T>& value, T old, bool spin = true) {
     Relax();
   }
   for (;;) {
-    value.wait(old, std::memory_order_acquire);
+    SleepWhile(value, old);
     T now = value.load(std::memory_order_acquire);
     if (now != old) return now;
   }
@@ -69,7 +94,7 @@ void Work(TaskTeam::Step& step, int lane) {
       if (!step.error[lane]) step.error[lane] = std::current_exception();
     }
     step.finished.fetch_add(1, std::memory_order_acq_rel);  // publishes the task's writes
-    step.finished.notify_one();
+    WakeSleeper(step.finished);
   }
 }
 
@@ -89,7 +114,7 @@ void Work(TaskTeam::Step& step, int lane) {
 
 void Post(TaskTeam::Shared& shared) {
   shared.posted.fetch_add(1, std::memory_order_acq_rel);
-  shared.posted.notify_one();
+  WakeSleeper(shared.posted);
 }
 
 // The helper's state, or null when no helper thread could be started. The thread and its state

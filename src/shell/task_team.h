@@ -15,7 +15,8 @@
 // the one that started the helper, runs every task on its own thread. The calling thread never
 // waits for the helper: a helper that wakes late, or not at all, only leaves more tasks to the
 // calling thread. The helper touches the caller's data only through tasks it took, all finished
-// before Run returns.
+// before Run returns. On Windows (no fork) the sleeping and waking go through WaitOnAddress and
+// WakeByAddressAll instead of std::atomic's wait and notify (see task_team.cpp).
 #pragma once
 
 namespace torvane {

@@ -129,7 +129,7 @@ BetFileResult WriteBetFile(const RaceModel& model, const RaceContext* selection,
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder))
-    return WriteFailed(path, "買い目フォルダを作成できません：" + folder.string() +
+    return WriteFailed(path, "買い目フォルダを作成できません：" + Utf8Path(folder) +
                                  (ec ? ": " + ec.message() : std::string(": not a folder")));
   std::string error;
   if (!WriteLines(path, lines, &error))

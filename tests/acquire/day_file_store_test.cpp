@@ -47,7 +47,7 @@ struct Store {
   DayFileStore store{data};
   Store() { fs::create_directories(data); }
   std::vector<std::string> Lines(const std::string& name_utf8) {
-    return ReadLines(data / name_utf8).value_or(std::vector<std::string>{"<missing>"});
+    return ReadLines(data / PathFromUtf8(name_utf8)).value_or(std::vector<std::string>{"<missing>"});
   }
   void Write(const std::string& name_utf8, const std::vector<std::string>& lines) {
     test::WriteDayFile(data, name_utf8, lines);
@@ -295,7 +295,7 @@ TEST(StoreOdds, FirstSnapshotThenTheNewestLaterOne) {
   EXPECT_EQ(d.Lines(kDay + ".jvO2"),
             (std::vector<std::string>{blank, blank, d.Odds(2, 2, "0940"), d.Odds(2, 2, "1010"),
                                       d.Odds(2, 3, "0941"), blank}));
-  EXPECT_FALSE(fs::exists(d.data / (kDay + ".jvO3")));
+  EXPECT_FALSE(fs::exists(d.data / PathFromUtf8(kDay + ".jvO3")));
 }
 
 TEST(StoreOdds, ShortOddsFileIsExtendedToTheSlotsLines) {
@@ -385,11 +385,11 @@ TEST(DayFileStore, CheckpointsKeepTheBytesWrittenWithinTwiceTheFilesLeft) {
 
 TEST(DayFileStore, UnreadableFileIsReportedAndNotReplaced) {
   Store s;
-  fs::create_directories(s.data / (kDay + ".jvRA"));  // a folder where the file should be
+  fs::create_directories(s.data / PathFromUtf8(kDay + ".jvRA"));  // a folder where the file should be
   EXPECT_FALSE(s.store.StoreDownloaded(Delivered(Ra(1)), 20150601));
   EXPECT_TRUE(s.store.Flush());
   ASSERT_EQ(s.store.errors().size(), 1u);
-  EXPECT_TRUE(fs::is_directory(s.data / (kDay + ".jvRA")));
+  EXPECT_TRUE(fs::is_directory(s.data / PathFromUtf8(kDay + ".jvRA")));
 }
 
 TEST(ReadCycles, StoreUntilTheEndOrAnErrorFlushingAtFileSwitches) {

@@ -71,7 +71,7 @@ struct OddsDay {
   }
   OddsTargetDay Target() const { return OddsTargetOf(*day, small.data); }
   std::vector<std::string> O1Lines() {
-    return ReadLines(small.data / (test::SmallDay::kEntryUtf8 + ".jvO1"))
+    return ReadLines(small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO1"))
         .value_or(std::vector<std::string>{});
   }
 };
@@ -219,7 +219,7 @@ TEST(OddsFetch, MissingOddsFilesReceiveNothingAndReportNothing) {
   std::unique_ptr<DayData> day = NewDayData();
   small.Load(*day);
   for (int k = 1; k <= 5; ++k)
-    std::filesystem::remove(small.data / (test::SmallDay::kEntryUtf8 + ".jvO" + std::to_string(k)));
+    std::filesystem::remove(small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO" + std::to_string(k)));
   FakeJvLink link;
   link.reads = {FakeJvLink::Record(DeliveredO1(2, "0940")), FakeJvLink::Code(0)};
   RecordingView view;
@@ -228,7 +228,7 @@ TEST(OddsFetch, MissingOddsFilesReceiveNothingAndReportNothing) {
   OddsFetchOutcome outcome = RunOddsBatch(link, OddsTargetOf(*day, small.data),
                                           std::vector<std::string>{RaceKey(2)}, log, clock, view);
   EXPECT_TRUE(outcome.file_errors.empty());
-  EXPECT_FALSE(std::filesystem::exists(small.data / (test::SmallDay::kEntryUtf8 + ".jvO1")));
+  EXPECT_FALSE(std::filesystem::exists(small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO1")));
   EXPECT_TRUE(log.lines().empty());
 }
 
@@ -344,14 +344,14 @@ TEST(OddsWriteFailure, EachCommandReportsTheFirstFileOnceWhereItReportsErrors) {
     SCOPED_TRACE(c.name);
     Fetch f;
     const std::string o1 = test::SmallDay::kEntryUtf8 + ".jvO1";
-    const std::optional<std::string> before = ReadFileBytes(f.small.data / o1);
+    const std::optional<std::string> before = ReadFileBytes(f.small.data / PathFromUtf8(o1));
     OddsFetchOutcome outcome;
     {
       FullDiskForOddsFiles full_disk;
       outcome = c.run(f);
     }
     ASSERT_FALSE(outcome.file_errors.empty());
-    const std::string first = "cannot write " + (f.small.data / o1).string() +
+    const std::string first = "cannot write " + Utf8Path(f.small.data / PathFromUtf8(o1)) +
                               ": No space left on device";
     EXPECT_EQ(outcome.file_errors.front(), first);
     const std::string report = c.reported_as + Utf8ToCp932Lossy(first);
@@ -365,7 +365,7 @@ TEST(OddsWriteFailure, EachCommandReportsTheFirstFileOnceWhereItReportsErrors) {
     if (c.logged) {
       EXPECT_EQ(f.log.lines()[0], Utf8ToCp932Lossy("【エラー】09:40:12：") + Utf8ToCp932Lossy(first));
     }
-    EXPECT_EQ(ReadFileBytes(f.small.data / o1), before);
+    EXPECT_EQ(ReadFileBytes(f.small.data / PathFromUtf8(o1)), before);
   }
 }
 

@@ -64,7 +64,7 @@ struct ResultsDay {
                               view);
   }
   std::vector<std::string> Lines(const std::string& name_utf8) {
-    return ReadLines(data / name_utf8).value_or(std::vector<std::string>{"<missing>"});
+    return ReadLines(data / PathFromUtf8(name_utf8)).value_or(std::vector<std::string>{"<missing>"});
   }
 };
 

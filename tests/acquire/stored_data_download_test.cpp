@@ -98,7 +98,7 @@ struct Download {
 
   Download() { fs::create_directories(data); }
   std::vector<std::string> Lines(const std::string& name_utf8) {
-    return ReadLines(data / name_utf8).value_or(std::vector<std::string>{"<missing>"});
+    return ReadLines(data / PathFromUtf8(name_utf8)).value_or(std::vector<std::string>{"<missing>"});
   }
   std::string LastTimeSetting() {
     return settings.ReadString(kJvDataGetLastTime.section, kJvDataGetLastTime.key, "<none>");

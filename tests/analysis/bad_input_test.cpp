@@ -113,7 +113,7 @@ const Case kCases[] = {
        // A text this short is held inside its string: the lines must view the stored copy.
        Put(d.ra_lines[0], head::kTrackCode, "05");
        std::filesystem::create_directories(d.data);
-       ASSERT_TRUE(WriteFileAtomic(d.data / (SmallDay::kEntryUtf8 + "東京.jvSEr"), "SE7abc\r\n"));
+       ASSERT_TRUE(WriteFileAtomic(d.data / PathFromUtf8(SmallDay::kEntryUtf8 + "東京.jvSEr"), "SE7abc\r\n"));
      },
      [](const DayData& day, const DayLoadResult&) {
        EXPECT_EQ(day.Slots[0].RaceKey.view().substr(8, 2), "05");

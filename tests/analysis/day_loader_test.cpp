@@ -167,7 +167,7 @@ TEST(DayLoader, PlaceholderOddsFilesNeedSevenRaLines) {
   ASSERT_EQ(d.Load(*day).outcome, LoadOutcome::Loaded);
   const size_t widths[6] = {0, 960, 2040, 2652, 4029, 12291};
   for (int k = 1; k <= 5; ++k) {
-    auto lines = ReadLines(d.data / (kEntryUtf8 + ".jvO" + std::to_string(k)));
+    auto lines = ReadLines(d.data / PathFromUtf8(kEntryUtf8 + ".jvO" + std::to_string(k)));
     ASSERT_TRUE(lines) << k;
     ASSERT_EQ(lines->size(), 18u);
     for (const auto& line : *lines) EXPECT_EQ(line, std::string(widths[k], ' '));
@@ -175,7 +175,7 @@ TEST(DayLoader, PlaceholderOddsFilesNeedSevenRaLines) {
   SmallDay six(6, 4);
   six.Write();
   EXPECT_EQ(six.Load(*day).outcome, LoadOutcome::TooFewRaces);
-  EXPECT_FALSE(fs::exists(six.data / (kEntryUtf8 + ".jvO1")));
+  EXPECT_FALSE(fs::exists(six.data / PathFromUtf8(kEntryUtf8 + ".jvO1")));
 }
 
 TEST(DayLoader, SelectsTheLastRaceIndexOrTheLastRaceAndStartsResultsOnlyToday) {

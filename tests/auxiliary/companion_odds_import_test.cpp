@@ -128,7 +128,7 @@ struct CompanionDay {
     return ImportCompanionOdds(request);
   }
   std::vector<std::string> OddsLines(int kind) {
-    return ReadLines(small.data / (test::SmallDay::kEntryUtf8 + ".jvO" + std::to_string(kind)))
+    return ReadLines(small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO" + std::to_string(kind)))
         .value_or(std::vector<std::string>{"<missing>"});
   }
 };
@@ -195,7 +195,7 @@ TEST(CompanionOddsImport, RefusesWithoutAFolderOrADayAndReportsAMissingDayFile) 
   }
 
   CompanionDay d;
-  const fs::path o2 = d.small.data / (test::SmallDay::kEntryUtf8 + ".jvO2");
+  const fs::path o2 = d.small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO2");
   fs::remove(o2);
   const CompanionImportOutcome outcome = d.Run(d.companion.string());
   EXPECT_EQ(outcome.file_errors.size(), 1u);

@@ -17,6 +17,7 @@
 #include "racing/records.h"
 #include "service_generator.h"
 #include "shell/atomic_file.h"
+#include "support/environment.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -74,7 +75,7 @@ class AcquisitionCommandsTest : public ::testing::Test {
     return RunAt({"download", "--from", kFromTime}, kFridayEvening);
   }
 
-  fs::path Data(const std::string& name_utf8) const { return app_.path() / "Data" / name_utf8; }
+  fs::path Data(const std::string& name_utf8) const { return app_.path() / "Data" / PathFromUtf8(name_utf8); }
 
   // The race keys (16 characters) of a day in the service's schedule, in key order.
   std::vector<std::string> ScheduledRaces(std::string_view yyyymmdd) const {
@@ -211,15 +212,15 @@ TEST_F(AcquisitionCommandsTest, ServiceFolderFromOptionThenEnvironmentThenAppDir
   const std::string not_found =
       "JVOpenエラー:" + Utf8(JvResultText("JVOpen", jv::kServerNotFound)) + "\n";
 
-  ::unsetenv("TORVANE_SERVICE_DIR");
+  test::UnsetEnvironment("TORVANE_SERVICE_DIR");
   test::CliRun from_app_dir = download({});
   EXPECT_EQ(from_app_dir.exit_code, 0) << from_app_dir.err;
   EXPECT_NE(from_app_dir.out.find("ReadCount:3"), std::string::npos);
 
-  ::setenv("TORVANE_SERVICE_DIR", missing.c_str(), 1);
+  test::SetEnvironment("TORVANE_SERVICE_DIR", missing);
   test::CliRun from_environment = download({});
   test::CliRun from_option = download({"--service", in_app_dir.string()});
-  ::unsetenv("TORVANE_SERVICE_DIR");
+  test::UnsetEnvironment("TORVANE_SERVICE_DIR");
   EXPECT_EQ(from_environment.exit_code, 1);
   EXPECT_EQ(from_environment.err, not_found);
   EXPECT_EQ(from_option.exit_code, 0) << from_option.err;
@@ -312,7 +313,7 @@ TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
       {{"results", "--day", "2026年06月08日"},
        kFridayEvening,
        "",
-       (app_.path() / "Data" / "2026年06月08日.jvRA").string() + "が見つかりません。\n"},
+       Utf8Path(app_.path() / "Data" / PathFromUtf8("2026年06月08日.jvRA")) + "が見つかりません。\n"},
       {{"video", "--day", kSaturday, "--race", "99"},
        kFridayEvening,
        "",

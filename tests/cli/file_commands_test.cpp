@@ -58,9 +58,9 @@ TEST(FileCommandsTest, GoldenBetFilesAndCsvFiles) {
       args = {"--app-dir", app.path().string(), "csv"};
       args.insert(args.end(), race.begin(), race.end());
       test::CliRun csv = test::RunCli(args);
-      const fs::path written = app.path() / "CSV" / Text(want / "csv-name.txt");
+      const fs::path written = app.path() / "CSV" / PathFromUtf8(Text(want / "csv-name.txt"));
       EXPECT_EQ(csv.exit_code, 0) << csv.err;
-      EXPECT_EQ(csv.out, written.string() + "\n");
+      EXPECT_EQ(csv.out, Utf8Path(written) + "\n");
       EXPECT_TRUE(Text(written) == Text(want / "csv.csv")) << written;
     }
   }

@@ -83,12 +83,12 @@ TEST_F(RaceDayCommandsTest, AutorunTakesBothSnapshotsOfEveryRaceAndTheResults) {
   }
 
   // Results and payoffs of every race are in, and the last reports say so.
-  const std::vector<std::string> hr = AppLines(fs::path("Data") / (std::string(kSaturday) + ".jvHR"));
+  const std::vector<std::string> hr = AppLines(fs::path("Data") / PathFromUtf8(std::string(kSaturday) + ".jvHR"));
   EXPECT_EQ(hr.size(), races_.size());
   const std::string n = std::to_string(races_.size());
   EXPECT_EQ(out.back(), "17:30:00 ｵｯｽﾞ自動取得 終了: 1回目ｵｯｽﾞ " + n + "/" + n + "、2回目ｵｯｽﾞ " +
                             n + "/" + n + "、払戻 " + n + "/" + n);
-  const std::vector<std::string> ra = AppLines(fs::path("Data") / (std::string(kSaturday) + ".jvRA"));
+  const std::vector<std::string> ra = AppLines(fs::path("Data") / PathFromUtf8(std::string(kSaturday) + ".jvRA"));
   ASSERT_EQ(ra.size(), races_.size());
   for (const std::string& line : ra) EXPECT_EQ(line.substr(0, 11), "RA000000000");
 

@@ -69,7 +69,7 @@ TEST(CompanionTornInput, OnlyWholeRecordsAreImportedAndEveryLineKeepsItsWidth) {
     EXPECT_TRUE(outcome.file_errors.empty());
 
     const std::vector<std::string> lines =
-        ReadLines(small.data / (test::SmallDay::kEntryUtf8 + ".jvO1")).value_or(
+        ReadLines(small.data / PathFromUtf8(test::SmallDay::kEntryUtf8 + ".jvO1")).value_or(
             std::vector<std::string>{});
     ASSERT_EQ(lines.size(), c.expected_size);
     const size_t first = 2 * static_cast<size_t>(c.race - 1);

@@ -572,7 +572,7 @@ TEST(DayGenerator, WritesTheFilesIntoTheDataFolder) {
     EXPECT_TRUE(*bytes == f.bytes) << f.name_utf8;
   }
   // A data folder that cannot be created is reported.
-  EXPECT_FALSE(WriteDay(files, dir / (files.front().name_utf8) / "below", &error));
+  EXPECT_FALSE(WriteDay(files, dir / PathFromUtf8(files.front().name_utf8) / "below", &error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove_all(dir.parent_path());
 }

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> Listing(const fs::path& dir) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    out.push_back(fs::relative(e.path(), dir).string());
+    out.push_back(fs::relative(e.path(), dir).generic_string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -99,7 +99,7 @@ TEST(CsvExportTest, WritesAndOverwritesTheRacesFile) {
   fs::create_directory(r.folder);
   CsvExportResult first = r.Write();
   ASSERT_TRUE(first.ok) << first.error;
-  EXPECT_EQ(first.path, r.folder / "2015年 6月 7日函館 3回 4日11R.CSV");
+  EXPECT_EQ(first.path, r.folder / PathFromUtf8("2015年 6月 7日函館 3回 4日11R.CSV"));
   const std::string heading = RaceHeading(r.t.race());
   EXPECT_EQ(ReadFileBytes(first.path),
             heading + "11R\r\n" + std::string(CP932("枠,馬名,")) + "\r\n1,\"First Horse\",\r\n");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "racing/cp932.h"
 #include "shell/scratch_dir.h"
 
 namespace torvane {
@@ -11,6 +12,44 @@ namespace {
 
 using test::ScratchDir;
 
+#ifdef _WIN32
+TEST(AppDirTest, ResolutionOrder) {
+  ScratchDir scratch;
+  const std::filesystem::path writable = scratch.path();
+  const std::filesystem::path missing = scratch / "no-such-folder";  // not writable
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  const std::string appdata = Utf8Path(scratch / "Roaming");
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::path> cli;
+    const char* env;
+    std::filesystem::path exe;
+    const char* appdata;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"option first", "C:\\opt\\a", "C:\\env", writable, appdata.c_str(), "C:\\opt\\a"},
+      {"then the environment", std::nullopt, "C:\\env\\b", writable, appdata.c_str(),
+       "C:\\env\\b"},
+      {"empty option and variable are absent", std::filesystem::path(), "", writable,
+       appdata.c_str(), writable},
+      {"then a writable executable folder", std::nullopt, nullptr, writable, appdata.c_str(),
+       writable},
+      {"then APPDATA", std::nullopt, nullptr, missing, appdata.c_str(), scratch / "Roaming" / "Torvane"},
+      {"relative APPDATA ignored", std::nullopt, nullptr, missing, "Roaming", missing},
+      {"nothing usable: the executable folder", std::nullopt, nullptr, missing, nullptr, missing},
+      {"normalised, no trailing separator", "C:\\opt\\.\\a\\..\\b\\\\c\\", nullptr, writable,
+       nullptr, "C:\\opt\\b\\c"},
+      {"relative option made absolute", "rel\\x", nullptr, writable, nullptr, cwd / "rel" / "x"},
+      {"a Japanese variable is read as UTF-8", std::nullopt, "C:\\競馬\\データ", writable, nullptr,
+       PathFromUtf8("C:\\競馬\\データ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ResolveAppDir(c.cli, c.env, c.exe, c.appdata), c.expected);
+  }
+}
+#else
 TEST(AppDirTest, ResolutionOrder) {
   ScratchDir scratch;
   const std::string writable = scratch.path().string();
@@ -54,11 +93,16 @@ TEST(AppDirTest, ResolutionOrder) {
     EXPECT_EQ(ResolveAppDir(c.cli, c.env, c.exe, c.xdg, c.home), c.expected);
   }
 }
+#endif
 
 TEST(AppDirTest, ExecutableDirIsTheTestBinarysFolder) {
   std::filesystem::path dir = ExecutableDir();
   EXPECT_TRUE(dir.is_absolute());
+#ifdef _WIN32
+  EXPECT_TRUE(std::filesystem::exists(dir / "core_tests.exe"));
+#else
   EXPECT_TRUE(std::filesystem::exists(dir / "core_tests"));
+#endif
 }
 
 TEST(AppDirTest, DataFolderIsInsideTheApplicationFolder) {

@@ -8,25 +8,34 @@
 #include <string>
 
 #include "racing/cp932.h"
+#include "support/environment.h"
 
 namespace torvane {
 namespace {
 
-// Sets TZ for the lifetime of the object and restores it afterwards.
+// Sets TZ for the lifetime of the object and restores it afterwards (on Windows the C library
+// reads TZ too).
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* tz) {
     if (const char* old = ::getenv("TZ")) old_ = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
+    test::SetEnvironment("TZ", tz);
+    Reset();
   }
   ~ScopedTimeZone() {
-    if (old_) ::setenv("TZ", old_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
+    if (old_) test::SetEnvironment("TZ", *old_);
+    else test::UnsetEnvironment("TZ");
+    Reset();
   }
 
  private:
+  static void Reset() {
+#ifdef _WIN32
+    ::_tzset();
+#else
+    ::tzset();
+#endif
+  }
   std::optional<std::string> old_;
 };
 

@@ -64,12 +64,13 @@ TEST(ErrorLogTest, StartUpTwiceKeepsEarlierStartLines) {
 
 TEST(ErrorLogTest, ApplicationFolderLineIsCp932) {
   ScratchDir scratch;
-  std::filesystem::path app_dir = scratch / "競馬☃";  // the snowman has no CP932 form
+  std::filesystem::path app_dir = scratch.path() / PathFromUtf8("競馬☃");  // the snowman has no CP932 form
   std::filesystem::create_directory(app_dir);
   ErrorLog log(app_dir);
   ASSERT_TRUE(log.StartUp(FixedClock(kNow)));
-  EXPECT_EQ(log.lines().back(), Utf8ToCp932Lossy(scratch.path().string()) +
-                                    std::string(CP932("/競馬?")));
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(log.lines().back(), Utf8ToCp932Lossy(Utf8Path(scratch.path())) + separator +
+                                    std::string(CP932("競馬?")));
 }
 
 TEST(ErrorLogTest, AddErrorAppendsATimedLineAndSaves) {

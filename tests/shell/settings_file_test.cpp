@@ -297,6 +297,9 @@ TEST(SettingsFileTest, UnusableFilesGiveDefaultsAndAreNotReplaced) {
 }
 
 TEST(SettingsFileTest, UnreadableFileGivesDefaultsAndIsNotReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "chmod cannot make a file unreadable on Windows";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   ScratchDir dir;
   const std::string content = "[T]\r\nk=1\r\n";
@@ -307,6 +310,7 @@ TEST(SettingsFileTest, UnreadableFileGivesDefaultsAndIsNotReplaced) {
   EXPECT_FALSE(settings.WriteInteger("T", "k", 2));
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   EXPECT_EQ(dir.Get("torvane.ini"), content);
+#endif
 }
 
 }  // namespace

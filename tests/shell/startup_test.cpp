@@ -1,8 +1,13 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -145,11 +150,25 @@ TEST(StartupTest, StaleTemporariesOfKilledWritersAreRemoved) {
   ScratchDir scratch;
   const std::filesystem::path data = scratch / "app" / "Data";
   std::filesystem::create_directories(data);
+#ifdef _WIN32
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             nullptr, &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);  // a pid that no longer runs
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  const std::string dead = std::to_string(process.dwProcessId);
+  const std::string live = std::to_string(GetCurrentProcessId());
+#else
   const pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a pid that no longer runs
   const std::string dead = std::to_string(child), live = std::to_string(getpid());
+#endif
   struct Case {
     std::string name;
     bool removed;

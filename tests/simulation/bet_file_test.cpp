@@ -27,7 +27,7 @@ constexpr std::string_view kRace11 = "2009051705020311";
 std::vector<std::string> Listing(const fs::path& dir) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    out.push_back(fs::relative(e.path(), dir).string());
+    out.push_back(fs::relative(e.path(), dir).generic_string());
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -79,7 +79,7 @@ std::string Key(std::string_view yyyymmdd, std::string_view track, int race) {
 void WriteDayFile(const std::filesystem::path& data_dir, std::string_view name_utf8,
                   const std::vector<std::string>& lines) {
   std::filesystem::create_directories(data_dir);
-  WriteLines(data_dir / std::string(name_utf8), lines);
+  WriteLines(data_dir / PathFromUtf8(name_utf8), lines);
 }
 
 std::vector<std::string> SeFileLines(const std::vector<std::string>& records) {

@@ -69,7 +69,7 @@ std::vector<std::string> SimulatedSaturday::AppLines(const fs::path& relative) c
 
 std::string SimulatedSaturday::OddsLine(int k, size_t n) const {
   const std::vector<std::string> lines =
-      AppLines(fs::path("Data") / (std::string(kSaturday) + ".jvO" + std::to_string(k)));
+      AppLines(fs::path("Data") / PathFromUtf8(std::string(kSaturday) + ".jvO" + std::to_string(k)));
   return n < lines.size() ? lines[n] : std::string();
 }
 

@@ -226,13 +226,11 @@ bool WriteDay(const std::vector<GeneratedFile>& files, const std::filesystem::pa
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) {
-    if (error) *error = "cannot create " + data_dir.string() + ": " + ec.message();
+    if (error) *error = "cannot create " + Utf8Path(data_dir) + ": " + ec.message();
     return false;
   }
   for (const GeneratedFile& file : files) {
-    const std::u8string name(reinterpret_cast<const char8_t*>(file.name_utf8.data()),
-                             file.name_utf8.size());
-    if (!WriteFileAtomic(data_dir / std::filesystem::path(name), file.bytes, error)) return false;
+    if (!WriteFileAtomic(data_dir / PathFromUtf8(file.name_utf8), file.bytes, error)) return false;
   }
   return true;
 }

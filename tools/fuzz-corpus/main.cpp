@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acquire/bridge_protocol.h"
 #include "day_generator.h"
 #include "fuzz/fuzz_day.h"
 #include "fuzz/fuzz_support.h"
@@ -287,6 +288,39 @@ Chunks DayChunks(const DayGenOptions& options) {
   return chunks;
 }
 
+// A bridge conversation: hello, welcome, an open, a batch of the simulated day's card records
+// (CP932 as stored) with a file switch and the end, a close; also a refusal and a failure.
+void BridgeFrameSeeds(Corpus& c, const sim::DayService& service) {
+  using namespace torvane::bridge;
+  c.Target("bridge_frame_fuzz");
+  std::vector<std::string> card;
+  for (const sim::ServiceFile& f : service.files)
+    if (f.path.find("_CARD2_") != std::string::npos) card = Lines(f.bytes);
+  if (card.size() > 3) card.resize(3);
+  Frame batch{FrameType::kReply, {0}, {}};
+  for (const std::string& record : card) {
+    batch.ints.insert(batch.ints.end(), {static_cast<std::int32_t>(record.size() + 2),
+                                         static_cast<std::int32_t>(record.size() + 2)});
+    batch.bytes.insert(batch.bytes.end(), {record + "\r\n", "20260605170000_CARD2_20260606.jvd"});
+  }
+  batch.ints.insert(batch.ints.end(), {-1, 60000, 0, 60000});
+  batch.bytes.insert(batch.bytes.end(), {"", "", "", ""});
+  batch.ints[0] = static_cast<std::int32_t>(card.size() + 2);
+  const std::string conversation =
+      EncodeFrame(HelloFrame("0123456789abcdef")) +
+      EncodeFrame(Frame{FrameType::kWelcome, {kProtocolVersion}, {}}) +
+      EncodeFrame(CallFrame(Operation::kInit, {}, {"RE731902/VE580617/TorvaneJDL/Version.1.32"})) +
+      EncodeFrame(CallFrame(Operation::kOpen, {2}, {"RACE", "20260601000000"})) +
+      EncodeFrame(Frame{FrameType::kReply, {0, 3, 3}, {"20260605170000"}}) +
+      EncodeFrame(CallFrame(Operation::kReadBatch, {60000, 200})) + EncodeFrame(batch) +
+      EncodeFrame(CallFrame(Operation::kClose)) + EncodeFrame(Frame{FrameType::kReply, {0}, {}});
+  c.Add(std::string(1, '\x06') + conversation);
+  c.Add(std::string(1, '\xff') +
+        EncodeFrame(CallFrame(Operation::kRTOpen, {}, {"0B30", "2026060605010101"})) +
+        EncodeFrame(RefusedFrame(RefusalReason::kBadToken, "wrong token")) +
+        EncodeFrame(FailureFrame(-401, "the JV-Link call hung; its worker was replaced")));
+}
+
 void DayPipelineSeeds(Corpus& c) {
   c.Target("day_pipeline_fuzz");
   const DayGenOptions plain = fuzz::FuzzDayOptions();
@@ -333,6 +367,7 @@ int main(int argc, char** argv) {
   CompanionSeeds(corpus, service);
   JvStreamSeeds(corpus, service);
   DayPipelineSeeds(corpus);
+  BridgeFrameSeeds(corpus, service);
   fs::remove_all(scratch);
   std::printf("seed corpus written to %s (%zu bytes)\n", root.string().c_str(), corpus.total());
   return 0;

@@ -7,6 +7,7 @@
 #include "race_card.h"
 #include "race_market.h"
 #include "racing/bytes.h"
+#include "racing/cp932.h"
 #include "rng.h"
 #include "shell/atomic_file.h"
 
@@ -143,7 +144,7 @@ bool GenerateService(const SimOptions& options, const fs::path& folder, std::str
     std::error_code ec;
     fs::create_directories(folder / sub, ec);
     if (ec) {
-      if (error) *error = "cannot create " + (folder / sub).string() + ": " + ec.message();
+      if (error) *error = "cannot create " + Utf8Path(folder / sub) + ": " + ec.message();
       return false;
     }
   }
@@ -157,7 +158,7 @@ bool GenerateService(const SimOptions& options, const fs::path& folder, std::str
       std::error_code ec;
       fs::create_directories((folder / file.path).parent_path(), ec);
       if (ec) {
-        if (error) *error = "cannot create " + (folder / file.path).parent_path().string() + ": " +
+        if (error) *error = "cannot create " + Utf8Path((folder / file.path).parent_path()) + ": " +
                             ec.message();
         return false;
       }
