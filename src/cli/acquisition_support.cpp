@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include "acquire/com_jv_link.h"
+#endif
+
 #include "cli/day_session.h"
 #include "racing/cp932.h"
 #include "shell/atomic_file.h"
@@ -22,7 +26,7 @@ void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options) {
       ->check(CLI::NonNegativeNumber);
   command.add_option("--jvlink", options.jvlink,
                      "tcp://HOST:PORT: use the JV-Link of a torvane-bridge instead of the "
-                     "emulated service");
+                     "emulated service; com: the JV-Link control of this PC (Windows)");
   command.add_option("--token-file", options.token_file,
                      "with --jvlink: file whose first line is the bridge's token");
 }
@@ -79,6 +83,18 @@ ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOpti
       throw CliError{Utf8ToCp932Lossy("--token-file は --jvlink と一緒に指定してください。")};
     emulated_ = std::make_unique<EmulatedJvLink>(ServiceFolderOf(options, app_dir), *host_clock_);
     link_ = emulated_.get();
+  } else if (options.jvlink == "com") {
+    if (!options.service.empty())
+      throw CliError{Utf8ToCp932Lossy("--service と --jvlink は一緒に指定できません。")};
+#ifdef _WIN32
+    auto com = std::make_unique<ComJvLink>();
+    if (!com->ready())
+      throw CliError{Utf8ToCp932Lossy("JV-Link を使えません: " + com->last_error())};
+    link_ = com.get();
+    com_ = std::move(com);
+#else
+    throw CliError{Utf8ToCp932Lossy("--jvlink com は Windows でのみ使えます。")};
+#endif
   } else {
     if (!options.service.empty())
       throw CliError{Utf8ToCp932Lossy("--service と --jvlink は一緒に指定できません。")};

@@ -26,7 +26,8 @@ struct AcquisitionOptions {
   std::string service;          // empty: $TORVANE_SERVICE_DIR, else AppDir/"service"
   std::string clock;            // "YYYY-MM-DD hh:mm[:ss]" Japan time; empty: the system clock
   std::optional<double> speed;  // virtual seconds per real second (with --clock; default 1)
-  std::string jvlink;           // "tcp://HOST:PORT": a bridge's JV-Link instead of the emulator
+  std::string jvlink;           // "tcp://HOST:PORT": a bridge's JV-Link instead of the emulator;
+                                // "com": the JV-Link control of this PC (Windows)
   std::string token_file;       // with --jvlink: the file whose first line is the bridge's token
 };
 void AddAcquisitionOptions(CLI::App& command, AcquisitionOptions& options);
@@ -70,6 +71,7 @@ class ServiceConnection {
   std::unique_ptr<Clock> host_clock_;
   std::unique_ptr<EmulatedJvLink> emulated_;
   std::unique_ptr<RemoteJvLink> remote_;
+  std::unique_ptr<JvLink> com_;  // --jvlink com: the JV-Link control (Windows)
   JvLink* link_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "service_generator.h"
 #include "shell/atomic_file.h"
 #include "shell/clock.h"
+#include "support/fake_jvlink_registration.h"
 #include "support/temp_dir.h"
 
 namespace torvane {
@@ -73,17 +74,7 @@ std::string Transcript(JvLink& link, const std::string& saturday_race) {
 
 class ComJvLinkTest : public ::testing::Test {
  protected:
-  // The test server registered in this build's Wine prefix, as regsvr32 does it: loaded, and
-  // its DllRegisterServer called.
-  static void SetUpTestSuite() {
-    HMODULE server = LoadLibraryW(fs::path(TORVANE_FAKE_JVLINK_PATH).make_preferred().c_str());
-    ASSERT_NE(server, nullptr) << "cannot load " << TORVANE_FAKE_JVLINK_PATH;
-    using Register = HRESULT(STDAPICALLTYPE*)();
-    auto register_server =
-        reinterpret_cast<Register>(GetProcAddress(server, "DllRegisterServer"));
-    ASSERT_NE(register_server, nullptr);
-    ASSERT_EQ(register_server(), S_OK);
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(test::RegisterFakeJvLink()); }
 
   void SetUp() override {
     sim::SimOptions options;

@@ -18,6 +18,7 @@
 #include "service_generator.h"
 #include "shell/atomic_file.h"
 #include "support/environment.h"
+#include "support/fake_jvlink_registration.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -271,6 +272,49 @@ TEST_F(AcquisitionCommandsTest, AcquisitionOptionsBeforeOrAfterTheCommand) {
     EXPECT_EQ(run.out, "") << c.args[0];
   }
 }
+
+#ifdef _WIN32
+// The JV-Link control through COM (the test server in this build's Wine prefix, the same service
+// behind it): the week's cards and Saturday's results give the day files of the emulated run.
+TEST_F(AcquisitionCommandsTest, TheComControlGivesTheDayFilesOfTheService) {
+  ASSERT_TRUE(test::RegisterFakeJvLink());
+  test::SetEnvironment("TORVANE_SERVICE_DIR", service_.string());
+  test::TempDir com_app;
+  auto run_both = [&](std::vector<std::string> args, const std::string& start,
+                      const std::string& clock) {
+    // The test server's service runs on the settings' clock, the command on the same start.
+    ASSERT_TRUE(WriteFileAtomic(service_ / "service.ini",
+                                "[Clock]\r\nStart=" + start + "\r\nSpeed=0.001\r\n"));
+    args.insert(args.end(), {"--clock", clock, "--speed", "0"});
+    std::vector<std::string> direct = args;
+    direct.insert(direct.end(), {"--service", service_.string()});
+    test::CliRun emulated = Run(direct);
+    std::vector<std::string> com = {"--app-dir", com_app.path().string()};
+    com.insert(com.end(), args.begin(), args.end());
+    com.insert(com.end(), {"--jvlink", "com"});
+    test::CliRun through_com = test::RunCli(com);
+    ASSERT_EQ(through_com.exit_code, emulated.exit_code) << through_com.err;
+    EXPECT_EQ(through_com.out, emulated.out);
+    EXPECT_EQ(through_com.err, emulated.err);
+  };
+  run_both({"download", "--from", kFromTime}, "20260605200000", kFridayEvening);
+  run_both({"results", "--day", kSaturday}, "20260606170000", "2026-06-06 17:00");
+  test::UnsetEnvironment("TORVANE_SERVICE_DIR");
+  for (const auto& entry : fs::directory_iterator(app_.path() / "Data")) {
+    SCOPED_TRACE(Utf8Path(entry.path()));
+    const fs::path other = com_app.path() / "Data" / entry.path().filename();
+    EXPECT_EQ(ReadFileBytes(other), ReadFileBytes(entry.path()));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(com_app.path() / "Data"), fs::directory_iterator()),
+            std::distance(fs::directory_iterator(app_.path() / "Data"), fs::directory_iterator()));
+}
+#else
+TEST_F(AcquisitionCommandsTest, TheComControlIsWindowsOnly) {
+  test::CliRun run = Run({"download", "--jvlink", "com", "--clock", kFridayEvening});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.err, "--jvlink com は Windows でのみ使えます。\n");
+}
+#endif
 
 TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
   ASSERT_EQ(DownloadTheWeek().exit_code, 0);
