@@ -3,6 +3,10 @@
 #include "acquire/emulated_jv_link.h"
 #include "shell/virtual_clock.h"
 
+#ifdef _WIN32
+#include "acquire/com_jv_link.h"
+#endif
+
 namespace torvane::bridge {
 
 BridgeJvLink MakeBridgeJvLink(const JvLinkSettings& settings, std::string& error) {
@@ -11,9 +15,17 @@ BridgeJvLink MakeBridgeJvLink(const JvLinkSettings& settings, std::string& error
     made.clock = std::make_unique<VirtualClock>(*settings.clock, settings.speed);
   else
     made.clock = std::make_unique<SystemClock>();
-  // The Windows build returns the JV-Link control (ComJvLink) here.
   if (settings.service.empty()) {
+#ifdef _WIN32
+    auto control = std::make_unique<ComJvLink>();
+    if (!control->ready()) {
+      error = control->last_error();
+      return made;
+    }
+    made.link = std::move(control);
+#else
     error = "no service folder (--service or $TORVANE_SERVICE_DIR)";
+#endif
     return made;
   }
   made.link = std::make_unique<EmulatedJvLink>(settings.service, *made.clock);

@@ -1,6 +1,6 @@
 // The JV-Link a bridge worker serves: the one place that decides which JvLink the bridge drives.
-// Here it is the emulated service of the bridge's --service folder on the bridge's clock; the
-// Windows build makes the control itself (ComJvLink) in MakeBridgeJvLink instead.
+// With --service it is the emulated service of that folder on the bridge's clock; on Windows,
+// without --service, the JV-Link control itself (ComJvLink).
 #pragma once
 
 #include <filesystem>

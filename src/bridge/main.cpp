@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
                  "file whose first line is the token every client must present (needed to "
                  "listen on any address but loopback)");
   app.add_option("--service", service,
-                 "emulated service folder (default: $TORVANE_SERVICE_DIR)");
+                 "emulated service folder (default: $TORVANE_SERVICE_DIR; on Windows the "
+                 "JV-Link control)");
   app.add_option("--clock", clock,
                  "start the service's clock at this Japan time, YYYY-MM-DD hh:mm[:ss] (default: "
                  "the system clock)");
@@ -141,8 +142,11 @@ int main(int argc, char** argv) {
     start = ParseDateTimeText(clock, '-', /*seconds_optional=*/true);
     if (!start) return Fail("--clock is not a date and time YYYY-MM-DD hh:mm[:ss]: " + clock);
   }
+#ifndef _WIN32
+  // On Windows a bridge without --service serves the JV-Link control.
   if (service.empty())
     if (const char* env = std::getenv(kServiceDirEnvironmentVariable); env && *env) service = env;
+#endif
 
   bridge::JvLinkSettings settings{service, start, speed.value_or(1.0)};
   if (worker) {
@@ -164,7 +168,9 @@ int main(int argc, char** argv) {
     return Fail("listening on " + endpoint->address().to_string() +
                 " needs --token-file (only loopback addresses may go without a token)");
   }
+#ifndef _WIN32
   if (service.empty()) return Fail("no service folder: give --service DIR");
+#endif
 
   // The bridge's clock runs from its start; every worker starts at its current time.
   std::unique_ptr<Clock> bridge_clock;
@@ -172,7 +178,8 @@ int main(int argc, char** argv) {
     bridge_clock = std::make_unique<VirtualClock>(*start, speed.value_or(1.0));
   const double worker_speed = speed.value_or(1.0);
   options.worker_arguments = [&]() {
-    std::vector<std::string> args{"--worker", "--service", service};
+    std::vector<std::string> args{"--worker"};
+    if (!service.empty()) args.insert(args.end(), {"--service", service});
     if (bridge_clock) {
       char speed_text[64];
       std::snprintf(speed_text, sizeof speed_text, "%.17g", worker_speed);
