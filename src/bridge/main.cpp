@@ -21,7 +21,9 @@
 #include "bridge/bridge_jv_link.h"
 #include "bridge/bridge_server.h"
 #include "bridge/bridge_worker.h"
+#include "racing/cp932.h"
 #include "shell/clock.h"
+#include "shell/utf8_arguments.h"
 #include "shell/virtual_clock.h"
 
 namespace {
@@ -75,7 +77,7 @@ std::optional<std::string> ReadToken(const std::string& path, std::string& error
     return std::nullopt;
   }
 #endif
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     error = "cannot read the token file " + path;
     return std::nullopt;
@@ -103,6 +105,7 @@ std::string ClockArgument(const JapanTime& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Utf8Arguments utf8_arguments(argc, argv);
 #ifndef _WIN32
   std::signal(SIGPIPE, SIG_IGN);  // a vanished peer shows as a failed write, not a dead bridge
 #endif
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv(kServiceDirEnvironmentVariable); env && *env) service = env;
 #endif
 
-  bridge::JvLinkSettings settings{service, start, speed.value_or(1.0)};
+  bridge::JvLinkSettings settings{PathFromUtf8(service), start, speed.value_or(1.0)};
   if (worker) {
     std::string error;
     bridge::BridgeJvLink made = bridge::MakeBridgeJvLink(settings, error);

@@ -140,8 +140,12 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
     throw CliError{Utf8ToCp932Lossy("--until " + until_text + " は現在時刻 " +
                                     FormatTimeOfDay(clock.Now()) + " より後にしてください。")};
 
+  // Without --day, today's entry on the program's clock: a scheduled task can run the same
+  // command every race day.
+  const std::string day_utf8 =
+      day_text.empty() ? Cp932ToUtf8Lossy(FormatDayEntry(clock.Now())) : day_text;
   DaySession session(app_dir, clock);
-  session.Load(day_text);
+  session.Load(day_utf8);
   const std::optional<DayFilePaths> files = DayFiles(session.data_dir(), session.day_entry());
   if (!files) throw CliError{std::string(CP932("日付の指定が正しくありません。"))};
 
@@ -176,7 +180,7 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
   DayReloadGate gate([&] {
     gate.LoadStarted();
     try {
-      session.Load(day_text);
+      session.Load(day_utf8);
     } catch (const CliError& error) {
       log.Error(error.message_cp932);
     }
@@ -226,8 +230,8 @@ void RegisterAutorunCommand(CLI::App& app) {
       "autorun",
       "run the automatic odds and results acquisition of today's day until a time of day");
   AddAcquisitionOptions(*command, options->acquisition);
-  command->add_option("--day", options->day, "day entry of today, e.g. 2026年06月06日")
-      ->required();
+  command->add_option("--day", options->day,
+                      "day entry of today, e.g. 2026年06月06日 (default: today's, on the clock)");
   command->add_option("--until", options->until, "time of day to stop at, hh:mm")->required();
   command->fallthrough();
   command->callback([&app, options] {

@@ -14,8 +14,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#include <shellapi.h>
 #endif
 
 #include <CLI/CLI.hpp>
@@ -29,6 +27,7 @@
 #include "cli/acquisition_support.h"
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
+#include "shell/utf8_arguments.h"
 
 namespace {
 
@@ -41,24 +40,6 @@ std::string FailureMessage(const CLI::App* app, const CLI::Error& error) {
   return text;
 }
 
-#ifdef _WIN32
-// The program's arguments in UTF-8, argv[0] included.
-std::vector<std::string> Utf8Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) {
-    const int length = static_cast<int>(wcslen(wide[i]));
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], length, utf8.data(), n, nullptr, nullptr);
-    arguments.push_back(std::move(utf8));
-  }
-  LocalFree(wide);
-  return arguments;
-}
-#endif
 
 }  // namespace
 
@@ -66,15 +47,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  std::vector<std::string> arguments = Utf8Arguments();
-  std::vector<char*> utf8_argv;
-  for (std::string& argument : arguments) utf8_argv.push_back(argument.data());
-  utf8_argv.push_back(nullptr);
-  if (!arguments.empty()) {
-    argc = static_cast<int>(arguments.size());
-    argv = utf8_argv.data();
-  }
 #endif
+  const torvane::Utf8Arguments utf8_arguments(argc, argv);
   CLI::App app{"Torvane２ command-line tool"};
   app.name("torvane-cli");
   app.allow_windows_style_options(false);

@@ -275,7 +275,8 @@ TEST_F(AcquisitionCommandsTest, AcquisitionOptionsBeforeOrAfterTheCommand) {
 
 #ifdef _WIN32
 // The JV-Link control through COM (the test server in this build's Wine prefix, the same service
-// behind it): the week's cards and Saturday's results give the day files of the emulated run.
+// behind it): the week's cards, Saturday morning's odds of every race, its results and the video of
+// a race with one and of a race without give the output and the day files of the emulated run.
 TEST_F(AcquisitionCommandsTest, TheComControlGivesTheDayFilesOfTheService) {
   ASSERT_TRUE(test::RegisterFakeJvLink());
   test::SetEnvironment("TORVANE_SERVICE_DIR", service_.string());
@@ -289,6 +290,7 @@ TEST_F(AcquisitionCommandsTest, TheComControlGivesTheDayFilesOfTheService) {
     std::vector<std::string> direct = args;
     direct.insert(direct.end(), {"--service", service_.string()});
     test::CliRun emulated = Run(direct);
+    ASSERT_EQ(emulated.exit_code, 0) << emulated.err;
     std::vector<std::string> com = {"--app-dir", com_app.path().string()};
     com.insert(com.end(), args.begin(), args.end());
     com.insert(com.end(), {"--jvlink", "com"});
@@ -298,7 +300,27 @@ TEST_F(AcquisitionCommandsTest, TheComControlGivesTheDayFilesOfTheService) {
     EXPECT_EQ(through_com.err, emulated.err);
   };
   run_both({"download", "--from", kFromTime}, "20260605200000", kFridayEvening);
+  run_both({"odds", "--day", kSaturday, "--races", "all"}, "20260606094000", "2026-06-06 09:40");
   run_both({"results", "--day", kSaturday}, "20260606170000", "2026-06-06 17:00");
+  const std::vector<std::string> saturday = ScheduledRaces("20260606");
+  const std::vector<std::string> listed = ListLines(service_ / "video" / "races.txt");
+  std::optional<size_t> with_video, without_video;
+  for (size_t n = 0; n < saturday.size(); ++n) {
+    const std::string key = saturday[n].substr(0, 10) + saturday[n].substr(14, 2);
+    const bool has = std::find(listed.begin(), listed.end(), key) != listed.end();
+    if (has && !with_video) with_video = n;
+    if (!has && !without_video) without_video = n;
+  }
+  ASSERT_TRUE(with_video && without_video);
+  const fs::path play_log = service_ / "video" / "play-log.txt";
+  run_both({"video", "--day", kSaturday, "--race", std::to_string(*with_video)}, "20260606210000",
+           "2026-06-06 21:00");
+  run_both({"video", "--day", kSaturday, "--race", std::to_string(*without_video)},
+           "20260606210100", "2026-06-06 21:01");
+  // The race with a video played once through each link, the other not at all.
+  const std::vector<std::string> played = Lines(play_log);
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0], played[1]);
   test::UnsetEnvironment("TORVANE_SERVICE_DIR");
   for (const auto& entry : fs::directory_iterator(app_.path() / "Data")) {
     SCOPED_TRACE(Utf8Path(entry.path()));

@@ -182,6 +182,21 @@ TEST_F(RaceDayCommandsTest, AutorunRefusals) {
   EXPECT_TRUE(stale.err.starts_with("出走表データが最新でありません。")) << stale.err;
 }
 
+// Without --day the day of the clock's date is run, so a scheduled task needs no date; a date
+// without day files is named in the refusal.
+TEST_F(RaceDayCommandsTest, AutorunWithoutDayRunsTheClocksDay) {
+  const test::CliRun today = RunAt({"autorun", "--until", "10:00"}, "2026-06-06 09:30");
+  ASSERT_EQ(today.exit_code, 0) << today.err << today.out;
+  EXPECT_NE(today.out.find(std::string("ｵｯｽﾞ自動取得 開始（") + kSaturday + "）"),
+            std::string::npos)
+      << today.out;
+  EXPECT_EQ(KeyOf(OddsLine(1, 0)), races_[0].key);  // the 09:40 batch was taken
+
+  const test::CliRun monday = RunAt({"autorun", "--until", "17:00"}, "2026-06-08 09:30");
+  EXPECT_EQ(monday.exit_code, 1);
+  EXPECT_NE(monday.err.find("2026年06月08日.jvRA"), std::string::npos) << monday.err;
+}
+
 TEST_F(RaceDayCommandsTest, CompanionImportTakesTheRecordsClosestToThePlannedTimes) {
   const test::CliRun unset = Run({"companion-import", "--day", kSaturday});
   EXPECT_EQ(unset.exit_code, 1);

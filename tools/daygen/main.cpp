@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "day_generator.h"
+#include "racing/cp932.h"
+#include "shell/utf8_arguments.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ void NextDay(torvane::DayGenOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const torvane::Utf8Arguments utf8_arguments(argc, argv);
   torvane::DayGenOptions o;
   std::string data_dir;
   std::string date = "2026-06-07";
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < days; ++i) {
     const std::vector<torvane::GeneratedFile> files = torvane::GenerateDay(o);
     std::string error;
-    if (!torvane::WriteDay(files, data_dir, &error)) {
+    if (!torvane::WriteDay(files, torvane::PathFromUtf8(data_dir), &error)) {
       std::fprintf(stderr, "torvane-daygen: %s\n", error.c_str());
       return 1;
     }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "service_generator.h"
+#include "racing/cp932.h"
+#include "shell/utf8_arguments.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ bool ParseDate(const std::string& text, std::chrono::sys_days& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const torvane::Utf8Arguments utf8_arguments(argc, argv);
   std::string folder, from, to;
   torvane::sim::SimOptions options;
   bool quiet = false;
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   int files = 0;
-  if (!torvane::sim::GenerateService(options, folder, &error, &files)) {
+  if (!torvane::sim::GenerateService(options, torvane::PathFromUtf8(folder), &error, &files)) {
     std::fprintf(stderr, "torvane-sim: %s\n", error.c_str());
     return 1;
   }
