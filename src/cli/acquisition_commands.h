@@ -1,7 +1,7 @@
 // The command-line tool's acquisition commands, run against the emulated JV-Link of a service
 // folder: the stored-data download ("download"), the results download of a day ("results"),
-// the race video ("video"), the real-time odds of races ("odds", "quick-odds") and the automatic
-// acquisition of race day ("autorun").
+// the race video ("video"), the real-time odds of races ("odds", "quick-odds"), the automatic
+// acquisition of race day ("autorun") and JV-Link's settings dialog ("jvlink-settings").
 //
 // Each takes --service DIR (default $TORVANE_SERVICE_DIR, else AppDir/service), and --clock
 // "YYYY-MM-DD hh:mm[:ss]" with --speed N for a virtual clock starting at that Japan time (default:
@@ -42,7 +42,7 @@ void RegisterOddsCommand(CLI::App& app);
 // "速報ｵｯｽﾞ" does, reporting like `odds`.
 void RegisterQuickOddsCommand(CLI::App& app);
 
-// `autorun --day E --until hh:mm`: loads day E (today's), checks "ｵｯｽﾞ自動取得" and runs the odds
+// `autorun [--day E] --until hh:mm`: loads day E (today's; default: the clock's date), checks "ｵｯｽﾞ自動取得" and runs the odds
 // timer and the automatic results timer on the clock until hh:mm today, printing every DLlabel
 // text and, after each reload and results download, how many races have their first and second
 // snapshots and payoffs, each line led by the clock's time. A virtual clock is moved on from
@@ -50,6 +50,11 @@ void RegisterQuickOddsCommand(CLI::App& app);
 // ("本日のﾃﾞｰﾀを読み込んでください。", a card not final) exit 1 at once; fetch errors are logged
 // as they come and exit 1 at the end.
 void RegisterAutorunCommand(CLI::App& app);
+
+// `jvlink-settings`: JV-Link's own settings dialog (the service key and its other settings),
+// JVSetUIProperties; through a bridge it opens on the bridge's screen. Silent when the dialog
+// closes; an error exits 1 with "JVSetUIPropertiesエラー：" and its result text.
+void RegisterJvLinkSettingsCommand(CLI::App& app);
 
 // All of them.
 void RegisterAcquisitionCommands(CLI::App& app);

@@ -273,6 +273,19 @@ TEST_F(AcquisitionCommandsTest, AcquisitionOptionsBeforeOrAfterTheCommand) {
   }
 }
 
+// JV-Link's settings dialog: closed quietly, or its error code named.
+TEST_F(AcquisitionCommandsTest, JvLinkSettingsOpensTheDialogOrSaysWhyNot) {
+  test::CliRun shown = RunAt({"jvlink-settings"}, kFridayEvening);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out + shown.err, "");
+
+  ASSERT_TRUE(WriteFileAtomic(service_ / "faults.txt", "JVSetUIProperties -100 1\r\n"));
+  test::CliRun refused = RunAt({"jvlink-settings"}, kFridayEvening);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err,
+            "JVSetUIPropertiesエラー：" + Utf8(JvResultText("JVSetUIProperties", -100)) + "\n");
+}
+
 #ifdef _WIN32
 // The JV-Link control through COM (the test server in this build's Wine prefix, the same service
 // behind it): the week's cards, Saturday morning's odds of every race, its results and the video of
