@@ -261,10 +261,15 @@ int RemoteJvLink::Simple(Operation operation, std::vector<std::string> bytes) {
 int RemoteJvLink::JVInit(std::string_view sid) {
   cycle_lost_ = false;
   if (!connection_) {
-    if (const int rc = Connect(/*repeat_init=*/false); rc != jv::kOk) return rc;
+    if (const int rc = Connect(/*repeat_init=*/false); rc != jv::kOk) {
+      // The bridge was not reached: the next connection gives the identifier, so that a bridge
+      // started later serves the program without a new JVInit.
+      sid_ = std::string(sid);
+      return rc;
+    }
   }
   const int rc = Simple(Operation::kInit, {std::string(sid)});
-  if (rc == jv::kOk) sid_ = std::string(sid);
+  if (rc == jv::kOk || !connection_) sid_ = std::string(sid);
   return rc;
 }
 

@@ -2,7 +2,7 @@
 // ten operations carried over one TCP connection in the frames of acquire/bridge_protocol.h.
 //
 // The connection is made by JVInit (and again by the first operation of a later cycle once it
-// was lost) and begins with the hello and its token. Every round trip has a time limit. A lost
+// was lost, or when JVInit could not reach the bridge) and begins with the hello and its token. Every round trip has a time limit. A lost
 // connection, a timeout, a reply that breaks the protocol or a call the bridge could not complete
 // (its worker hung) ends the open cycle: JVStatus and JVRead return jv::kDownloadFailed (-502, the
 // failed download their callers already report), the opening operations jv::kServerNotFound
@@ -95,7 +95,8 @@ class RemoteJvLink final : public JvLink {
 
   RemoteJvLinkOptions options_;
   std::unique_ptr<Connection> connection_;
-  std::optional<std::string> sid_;   // JVInit's identifier once it succeeded
+  std::optional<std::string> sid_;   // JVInit's identifier once it succeeded or the bridge was
+                                     // not reached
   bool cycle_open_ = false;
   bool cycle_lost_ = false;           // the open cycle's connection was lost
   std::deque<ReadEntry> read_ahead_;

@@ -1,5 +1,7 @@
 // torvane: the desktop application.
 //
+//   torvane [--app-dir DIR] [--service DIR | --jvlink auto|emulated|com|tcp://HOST:PORT
+//           [--token-file F]] [--clock "YYYY-MM-DD hh:mm" [--speed N]]
 //   torvane [--app-dir DIR] [--day E --race I [--tab "グラフ/得票率グラフ"] --screenshot FILE.png]
 //   torvane [--app-dir DIR] --day E [--tab PATH] --bench
 //   torvane [--app-dir DIR] --day E --race I [--sort KEY] --print-pdf FILE.pdf
@@ -10,9 +12,14 @@
 // With --bench it times day loads and race switches of the window and prints the figures; with
 // --print-pdf / --print-schedule-pdf it writes the printed analysis page of the race or the
 // printed odds schedule of the day without showing a window.
+//
+// JV-Link is the one of --jvlink (or the emulated service of --service), else of the setting
+// [JVLink] Connection, else the automatic choice (acquire/jv_link_connection.h). A setting that
+// cannot be used is told in a message box and the window runs on the automatic choice.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
+#include <QMessageBox>
 #include <QSplashScreen>
 #include <QTimer>
 #include <cstdio>
@@ -21,12 +28,13 @@
 #include <optional>
 
 #include "app/help_windows.h"
+#include "app/jvlink_connection_window.h"
 #include "app/main_window.h"
 #include "app/print_windows.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "app/window_bench.h"
-#include "acquire/emulated_jv_link.h"
+#include "acquire/jv_link_connection.h"
 #include "shell/app_dir.h"
 #include "shell/virtual_clock.h"
 #include "shell/registry.h"
@@ -74,6 +82,12 @@ int main(int argc, char** argv) {
       "TIME");
   const QCommandLineOption speed_option("speed", "virtual seconds per real second (with --clock)",
                                         "N");
+  const QCommandLineOption jvlink_option(
+      "jvlink", "JV-Link: auto, emulated, com (the control of this PC, Windows) or tcp://HOST:PORT "
+                "(a torvane-bridge); default: the setting [JVLink] Connection, else automatic",
+      "CHOICE");
+  const QCommandLineOption token_file_option(
+      "token-file", "with a bridge: file whose first line is the bridge's token", "FILE");
   const QCommandLineOption print_pdf_option(
       "print-pdf", "write the printed analysis page of the race to a PDF file and exit", "FILE");
   const QCommandLineOption schedule_pdf_option(
@@ -85,7 +99,8 @@ int main(int argc, char** argv) {
       "bench", "time loading --day and switching its races with the window, then exit");
   parser.addOptions({app_dir_option, day_option, race_option, tab_option, screenshot_option,
                      print_pdf_option, schedule_pdf_option, sort_option, service_option,
-                     clock_option, speed_option, bench_option});
+                     clock_option, speed_option, jvlink_option, token_file_option,
+                     bench_option});
   parser.process(app);
 
   std::optional<std::filesystem::path> cli_app_dir;
@@ -94,7 +109,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path app_dir = torvane::ResolveAppDir(cli_app_dir);
   // The program's clock: the system clock, or a virtual one (--clock, --speed); the emulated
   // JV-Link runs on it too, unless its service folder gives a clock of its own, which the
-  // program then follows.
+  // program then follows. The bridge and the control run clocks of their own: the program reads
+  // this one.
   std::unique_ptr<torvane::Clock> host_clock;
   if (parser.isSet(clock_option)) {
     const std::optional<torvane::JapanTime> start =
@@ -105,18 +121,33 @@ int main(int argc, char** argv) {
   } else {
     host_clock = std::make_unique<torvane::SystemClock>();
   }
-  std::filesystem::path service = app_dir / "service";
-  if (parser.isSet(service_option))
-    service = parser.value(service_option).toStdString();
-  else if (const char* env = std::getenv("TORVANE_SERVICE_DIR"); env && *env)
-    service = env;
-  torvane::EmulatedJvLink link(service, *host_clock);
-  link.JVInit(torvane::jv::kSoftwareId);  // reads the service's settings (its clock)
-  const torvane::Clock& clock = link.ServiceClock();
+  const torvane::app::WindowJvLinkOptions jvlink_options{
+      parser.value(jvlink_option), parser.value(token_file_option), parser.value(service_option)};
+  QStringList jvlink_messages;
+  QString jvlink_error;
+  const std::unique_ptr<torvane::JvLinkConnection> connection = torvane::app::OpenWindowJvLink(
+      jvlink_options, app_dir, *host_clock, &jvlink_messages, &jvlink_error);
+  if (!connection) return Fail(jvlink_error);
+  // The emulated service reads its settings (its clock) in JVInit; the bridge and the control are
+  // initialised when the window is first shown, which reports a failure.
+  if (torvane::EmulatedJvLink* emulated = connection->emulated())
+    emulated->JVInit(torvane::jv::kSoftwareId);
+  const torvane::Clock& clock = connection->clock();
+  const bool headless = parser.isSet(print_pdf_option) || parser.isSet(schedule_pdf_option) ||
+                        parser.isSet(screenshot_option) || parser.isSet(bench_option);
+  for (const QString& message : jvlink_messages) {
+    if (headless) {
+      std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+      continue;
+    }
+    splash.hide();
+    QMessageBox::warning(nullptr, QString::fromUtf8("Torvane２ for JRA-VAN Data Lab."), message);
+  }
 
   torvane::NoRegistry registry;
   torvane::app::RaceDayController controller(torvane::StartUp(app_dir, clock, registry), clock);
-  torvane::app::MainWindow window(controller, link, clock);
+  torvane::app::MainWindow window(controller, connection->link(), clock);
+  window.SetJvLinkInUse(torvane::app::DescribeJvLink(*connection));
   const bool headless_print = parser.isSet(print_pdf_option) || parser.isSet(schedule_pdf_option);
   if (!headless_print) window.show();
   splash.finish(&window);

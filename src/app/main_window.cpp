@@ -59,6 +59,7 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   RegisterAuxiliaryCommands(commands_, services_);
   RegisterPrintCommands(commands_, services_);
   RegisterDeveloperCommands(commands_, services_);
+  commands_[Tr("JV-Link接続設定")] = [this] { ShowJvLinkSettings(); };
   setWindowTitle(Tr("Torvane２ for JRA-VAN Data Lab."));
   BuildMenus();
 
@@ -102,6 +103,7 @@ void MainWindow::BuildMenus() {
   QMenu* options = menuBar()->addMenu(Tr("ｵﾌﾟｼｮﾝ(&O)"));
   options->addAction(Tr("ﾃﾞｰﾀ取得時刻設定"), this,
                      [this] { Run(Tr("ﾃﾞｰﾀ取得時刻設定")); });
+  options->addAction(Tr("JV-Link接続設定"), this, [this] { Run(Tr("JV-Link接続設定")); });
   close_list_action_ = options->addAction(Tr("読込後、ﾃﾞｰﾀﾘｽﾄを消す"));
   close_list_action_->setCheckable(true);
   close_list_action_->setChecked(controller_.startup().close_list_after_load);
@@ -464,7 +466,16 @@ void MainWindow::showEvent(QShowEvent* event) {
   link_initialised_ = true;
   // The first show initialises JV-Link with the software identifier.
   const int rc = link_.JVInit(jv::kSoftwareId);
-  if (rc != 0) ShowMessage(Tr("JVInitエラーが発生しました。：") + QString::number(rc));
+  if (rc == 0) return;
+  QString message = Tr("JVInitエラーが発生しました。：") + QString::number(rc);
+  const std::string reason = jvlink_in_use_.last_error ? jvlink_in_use_.last_error() : "";
+  if (!reason.empty()) message += " (" + QString::fromStdString(reason) + ")";
+  ShowMessage(message);
+}
+
+void MainWindow::ShowJvLinkSettings() {
+  JvLinkConnectionWindow window(controller_.startup().settings, jvlink_in_use_, this);
+  window.exec();
 }
 
 void MainWindow::NotYetAvailable(const QString& command) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <string>
 
+#include "app/jvlink_connection_window.h"
 #include "app/model_binder.h"
 #include "app/pages/pages.h"
 #include "app/race_day_controller.h"
@@ -27,6 +28,10 @@ class MainWindow final : public QMainWindow {
   // link: JV-Link, initialised by the window when it is first shown; clock: the program's clock.
   MainWindow(RaceDayController& controller, JvLink& link, const Clock& clock,
              QWidget* parent = nullptr);
+
+  // What the window tells of its JV-Link (the settings window "JV-Link接続設定" and a failed
+  // JVInit's message); before the first show. Without it the window names it "エミュレータ".
+  void SetJvLinkInUse(JvLinkInUse in_use) { jvlink_in_use_ = std::move(in_use); }
 
   // Runs a window command by name (window_commands.h); a command not built yet says so.
   void Run(const QString& command);
@@ -74,6 +79,7 @@ class MainWindow final : public QMainWindow {
   void SavePlacement();
   void ShowHelp();
   void ShowVersion();
+  void ShowJvLinkSettings();
   // "分析表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ" and "分析表をＣＳＶﾌｧｲﾙに出力" on the two horse tables.
   void AddTableContextMenus();
   void CopyTableToClipboard();
@@ -91,6 +97,7 @@ class MainWindow final : public QMainWindow {
   QCheckBox* auto_check_ = nullptr;
   QPushButton* manual_odds_button_ = nullptr;
   bool link_initialised_ = false;
+  JvLinkInUse jvlink_in_use_{QString::fromUtf8("エミュレータ"), QString(), {}};
   QComboBox* day_list_ = nullptr;     // DateCombo
   QListWidget* race_list_ = nullptr;  // DatList
   QLabel* download_label_ = nullptr;  // DLlabel

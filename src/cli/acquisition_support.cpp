@@ -1,15 +1,10 @@
 #include "cli/acquisition_support.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#ifdef _WIN32
-#include "acquire/com_jv_link.h"
-#endif
+#include <system_error>
 
 #include "cli/day_session.h"
 #include "racing/cp932.h"
-#include "shell/atomic_file.h"
+#include "shell/settings_keys.h"
 #include "shell/virtual_clock.h"
 
 namespace torvane::cli {
@@ -58,10 +53,7 @@ std::optional<JapanTime> ParseFromOption(std::string_view text) {
 
 std::filesystem::path ServiceFolderOf(const AcquisitionOptions& options,
                                       const std::filesystem::path& app_dir) {
-  if (!options.service.empty()) return options.service;
-  const std::string variable(kServiceDirEnvironmentVariable);
-  if (const char* env = std::getenv(variable.c_str()); env != nullptr && *env != '\0') return env;
-  return app_dir / "service";
+  return EmulatedServiceFolder(GivenServiceFolder(PathFromUtf8(options.service)), app_dir);
 }
 
 ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOptions& own,
@@ -78,65 +70,65 @@ ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOpti
           "--clock の日時が正しくありません（YYYY-MM-DD hh:mm[:ss]）: " + options.clock)};
     host_clock_ = std::make_unique<VirtualClock>(*start, options.speed.value_or(1.0));
   }
-  if (options.jvlink.empty()) {
-    if (!options.token_file.empty())
-      throw CliError{Utf8ToCp932Lossy("--token-file は --jvlink と一緒に指定してください。")};
-    emulated_ = std::make_unique<EmulatedJvLink>(ServiceFolderOf(options, app_dir), *host_clock_);
-    link_ = emulated_.get();
-  } else if (options.jvlink == "com") {
-    if (!options.service.empty())
+
+  // The command line's choice: --jvlink, else --service (the emulated service).
+  JvLinkChoiceSources sources;
+  if (!options.jvlink.empty()) {
+    sources.option = ParseJvLinkChoice(options.jvlink);
+    const bool emulated = sources.option && sources.option->kind != JvLinkKind::kControl &&
+                          sources.option->kind != JvLinkKind::kBridge;
+    if (!emulated && !options.service.empty())
       throw CliError{Utf8ToCp932Lossy("--service と --jvlink は一緒に指定できません。")};
-#ifdef _WIN32
-    auto com = std::make_unique<ComJvLink>();
-    if (!com->ready())
-      throw CliError{Utf8ToCp932Lossy("JV-Link を使えません: " + com->last_error())};
-    link_ = com.get();
-    com_ = std::move(com);
-#else
-    throw CliError{Utf8ToCp932Lossy("--jvlink com は Windows でのみ使えます。")};
-#endif
-  } else {
-    if (!options.service.empty())
-      throw CliError{Utf8ToCp932Lossy("--service と --jvlink は一緒に指定できません。")};
-    std::optional<BridgeAddress> address = ParseBridgeUrl(options.jvlink);
-    if (!address)
+    if (!sources.option)
       throw CliError{Utf8ToCp932Lossy(
           "--jvlink は tcp://ホスト:ポート の形で指定してください: " + options.jvlink)};
-    RemoteJvLinkOptions remote;
-    remote.address = *address;
-    if (!options.token_file.empty()) {
-      std::optional<std::string> token = ReadTokenFile(options.token_file);
-      if (!token)
-        throw CliError{Utf8ToCp932Lossy("--token-file を読めません: " + options.token_file)};
-      remote.token = std::move(*token);
-    }
-    remote_ = std::make_unique<RemoteJvLink>(std::move(remote));
-    link_ = remote_.get();
+  } else if (!options.service.empty()) {
+    sources.option = JvLinkChoice{JvLinkKind::kEmulated, {}, {}};
+  } else {
+    const SettingsFile settings(SettingsFilePath(app_dir));
+    sources.setting = ReadJvLinkSetting(settings);
+    if (!sources.setting)
+      throw CliError{MalformedConnectionSettingMessage(Read(settings, kJvLinkConnection))};
   }
-  const int rc = link_->JVInit(jv::kSoftwareId);
+  const std::filesystem::path given_service = GivenServiceFolder(PathFromUtf8(options.service));
+  sources.service_folder_given = !given_service.empty();
+  std::error_code error;
+  sources.app_dir_has_service = std::filesystem::exists(app_dir / "service", error);
+  if (!sources.service_folder_given && !sources.app_dir_has_service)
+    sources.control_registered = JvLinkControlRegistered();
+  JvLinkChoice choice = ResolveJvLinkChoice(sources);
+  const bool option_chose = sources.option && sources.option->kind == choice.kind;
+  if (!options.token_file.empty()) {
+    if (choice.kind == JvLinkKind::kEmulated)
+      throw CliError{Utf8ToCp932Lossy("--token-file は --jvlink と一緒に指定してください。")};
+    choice.token_file = PathFromUtf8(options.token_file);
+  }
+
+  connection_ = std::make_unique<JvLinkConnection>(
+      choice, EmulatedServiceFolder(given_service, app_dir), *host_clock_);
+  switch (connection_->problem()) {
+    case JvLinkConnection::Problem::kNone: break;
+    case JvLinkConnection::Problem::kTokenFileUnreadable:
+      if (!options.token_file.empty())
+        throw CliError{Utf8ToCp932Lossy("--token-file を読めません: " + options.token_file)};
+      throw CliError{UnreadableTokenFileSettingMessage(choice.token_file)};
+    case JvLinkConnection::Problem::kControlNotOnThisSystem:
+      if (option_chose)
+        throw CliError{Utf8ToCp932Lossy("--jvlink com は Windows でのみ使えます。")};
+      throw CliError{Utf8ToCp932Lossy(
+          "設定ファイル torvane.ini の [JVLink] Connection の com は Windows でのみ使えます。")};
+    case JvLinkConnection::Problem::kControlUnavailable:
+      throw CliError{Utf8ToCp932Lossy("JV-Link を使えません: " + connection_->last_error())};
+  }
+  const int rc = connection_->link().JVInit(jv::kSoftwareId);
   if (rc != jv::kOk) {
     std::string message = std::string(CP932("JVInitエラーが発生しました。：")) + std::to_string(rc);
-    if (remote_ && !remote_->last_error().empty()) message += " (" + remote_->last_error() + ")";
+    if (choice.kind == JvLinkKind::kBridge && !connection_->last_error().empty())
+      message += " (" + connection_->last_error() + ")";
     throw CliError{message};
   }
 }
 
-std::optional<std::string> ReadTokenFile(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadFileBytes(file);
-  if (!text) return std::nullopt;
-  std::string line = text->substr(0, text->find_first_of("\r\n"));
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-  return line;
-}
-
 ServiceConnection::~ServiceConnection() = default;
-
-VirtualClock* ServiceConnection::virtual_clock() {
-  if (emulated_)
-    if (VirtualClock* settings_clock = emulated_->SettingsClock()) return settings_clock;
-  return dynamic_cast<VirtualClock*>(host_clock_.get());
-}
 
 }  // namespace torvane::cli

@@ -12,7 +12,7 @@ constexpr std::array kIntegerSettings{
     kPrintLocateLeft,   kPrintLocateWidth,   kPrintLocateHeight, kPrintZoomRatio,
 };
 constexpr std::array kBoolSettings{kDatalistClose};
-constexpr std::array kStringSettings{kDirJikeiretu};
+constexpr std::array kStringSettings{kDirJikeiretu, kJvLinkConnection, kJvLinkTokenFile};
 constexpr std::array kDateTimeSettings{kJvDataGetLastTime};
 
 }  // namespace

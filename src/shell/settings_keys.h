@@ -54,6 +54,11 @@ inline constexpr IntegerSetting kLocateHeight{"locate", "height", 700};
 // The companion viewer's data folder (empty until found or chosen).
 inline constexpr StringSetting kDirJikeiretu{"Dir", "jikeiretu", ""};
 
+// The JV-Link the program uses ("" or "auto", "emulated", "com", "tcp://HOST:PORT";
+// acquire/jv_link_connection.h) and, with a bridge, the file holding the bridge's token.
+inline constexpr StringSetting kJvLinkConnection{"JVLink", "Connection", ""};
+inline constexpr StringSetting kJvLinkTokenFile{"JVLink", "TokenFile", ""};
+
 // Menu tick "読込後、ﾃﾞｰﾀﾘｽﾄを消す".
 inline constexpr BoolSetting kDatalistClose{"datalist", "close", false};
 

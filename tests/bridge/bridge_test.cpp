@@ -540,6 +540,29 @@ TEST_F(BridgeTest, ANetworkFailureIsAnErrorCodeOfTheProgram) {
   EXPECT_NE(run.err.find("-411"), std::string::npos) << run.err;
 }
 
+// The window initialises JV-Link once, when it is first shown: a bridge started after that failed
+// JVInit serves the next open with the identifier given then.
+TEST_F(BridgeTest, ABridgeStartedAfterAFailedJVInitServesTheNextOpen) {
+  int free_port = 0;
+  {
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    free_port = acceptor.local_endpoint().port();
+  }
+  RemoteJvLink link(Remote(free_port));
+  ASSERT_EQ(link.JVInit(jv::kSoftwareId), jv::kServerNotFound);
+  BridgeProcess bridge({"--listen", "127.0.0.1:" + std::to_string(free_port), "--service",
+                        service_.string(), "--clock", kFridayEvening, "--speed", "0",
+                        "--token-file", token_file_.string()});
+  ASSERT_EQ(bridge.port(), free_port) << bridge.Log();
+  int read_count = 0, download_count = 0;
+  std::string stamp;
+  EXPECT_EQ(link.JVOpen("RACE", "20260601000000", 2, read_count, download_count, stamp), jv::kOk)
+      << link.last_error();
+  EXPECT_EQ(read_count, 3);
+  EXPECT_EQ(link.JVClose(), jv::kOk);
+}
+
 TEST_F(BridgeTest, ListeningRules) {
   const fs::path open_token = token_dir_.path() / "open-token";
   std::string error;

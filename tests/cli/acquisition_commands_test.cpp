@@ -21,6 +21,7 @@
 #include "support/fake_jvlink_registration.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/unused_port.h"
 
 namespace torvane {
 namespace {
@@ -440,6 +441,78 @@ TEST_F(AcquisitionCommandsTest, FailuresGoToStandardErrorWithNonZeroExit) {
   EXPECT_EQ(broken.err, "JVReadエラー:" + Utf8(JvResultText("JVRead", jv::kDownloadFailed)) + "\n");
   EXPECT_NE(broken.out.find("データ読込み中．．．(0/3)\n"), std::string::npos) << broken.out;
   EXPECT_EQ(broken.out.find("データ読込み完了"), std::string::npos) << broken.out;
+}
+
+// The setting [JVLink] Connection (and TokenFile) of the application folder's torvane.ini chooses
+// the JV-Link when the command line does not: a bridge nobody listens at gives the JVInit error
+// exit --jvlink gives; --service and --jvlink win over it; a malformed or unusable setting is
+// named in the message.
+TEST_F(AcquisitionCommandsTest, TheSettingChoosesTheJvLinkUnlessTheCommandLineDoes) {
+  test::UnsetEnvironment("TORVANE_SERVICE_DIR");
+  const std::string url = test::UnusedBridgeUrl();
+  const std::vector<std::string> download = {"download", "--from", kFromTime, "--clock",
+                                             kFridayEvening, "--speed", "0"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = download;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  auto set = [&](const std::string& ini) {
+    ASSERT_TRUE(WriteFileAtomic(app_.path() / "torvane.ini", Utf8ToCp932Lossy(ini)));
+  };
+  test::CliRun by_option = Run(with({"--jvlink", url}));
+  EXPECT_EQ(by_option.exit_code, 1);
+  ASSERT_TRUE(by_option.err.starts_with("JVInitエラーが発生しました。：-411 (")) << by_option.err;
+
+  set("[JVLink]\r\nConnection=" + url + "\r\n");
+  test::CliRun by_setting = Run(download);
+  EXPECT_EQ(by_setting.exit_code, by_option.exit_code);
+  EXPECT_EQ(by_setting.err, by_option.err);
+  EXPECT_EQ(by_setting.out, by_option.out);
+
+  const std::string missing = Utf8Path(app_.path() / "missing-token");
+  struct Case {
+    std::string ini;
+    std::vector<std::string> extra;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"[JVLink]\r\nConnection=" + url + "\r\nTokenFile=" + missing + "\r\n",
+       {},
+       "設定ファイル torvane.ini の [JVLink] TokenFile を読めません: " + missing + "\n"},
+      // --token-file goes with the setting's bridge and replaces its token file.
+      {"[JVLink]\r\nConnection=" + url + "\r\n",
+       {"--token-file", missing},
+       "--token-file を読めません: " + missing + "\n"},
+      {"[JVLink]\r\nConnection=tcp://nowhere\r\n",
+       {},
+       "設定ファイル torvane.ini の [JVLink] Connection が正しくありません（auto、emulated、com、"
+       "tcp://ホスト:ポート のいずれか）: tcp://nowhere\n"},
+      // The option is taken and the malformed setting is never read.
+      {"[JVLink]\r\nConnection=tcp://nowhere\r\n", {"--jvlink", url}, by_option.err},
+      {"[JVLink]\r\nConnection=emulated\r\n",
+       {"--token-file", missing},
+       "--token-file は --jvlink と一緒に指定してください。\n"},
+#ifndef _WIN32
+      {"[JVLink]\r\nConnection=com\r\n",
+       {},
+       "設定ファイル torvane.ini の [JVLink] Connection の com は Windows でのみ使えます。\n"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    set(c.ini);
+    test::CliRun run = Run(with(c.extra));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(app_.path() / "Data"));  // nothing was downloaded from anywhere
+
+  // --service chooses the emulated service, whatever the setting says.
+  set("[JVLink]\r\nConnection=" + url + "\r\n");
+  test::CliRun emulated = Run(with({"--service", service_.string()}));
+  EXPECT_EQ(emulated.exit_code, 0) << emulated.err;
+  EXPECT_NE(emulated.out.find("ReadCount:3"), std::string::npos) << emulated.out;
 }
 
 }  // namespace
