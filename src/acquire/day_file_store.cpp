@@ -137,6 +137,8 @@ bool DayFileStore::Checkpoint() {
 }
 
 bool DayFileStore::Flush() {
+  // The files of a flush share their folder's sync.
+  AtomicWriteBatch batch;
   bool ok = true;
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second.changed) {

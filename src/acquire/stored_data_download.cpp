@@ -200,6 +200,7 @@ void StoredDataDownload::ReadAll(StoredDataDownloadOutcome& outcome) {
       SetReadBar(outcome.files_read, read_count);
       view_.Label(Progress(CP932("データ読込み中．．．("), outcome.files_read, read_count));
     } else if (r == jv::kReadEnd) {
+      outcome.read_to_end = true;
       store_.Flush();
       view_.Label(Progress(CP932("データ読込み完了("), outcome.files_read, read_count));
       SetDownloadBar(0, download_bar_maximum_);
@@ -244,9 +245,16 @@ void StoredDataDownload::Close(StoredDataDownloadOutcome& outcome) {
 void StoredDataDownload::FillAndRememberLastTime(StoredDataDownloadOutcome& outcome,
                                                  std::string_view last_file_timestamp) {
   for (const std::string& day : ra_days_) store_.FillRaceCardFile(day);
-  // A day file that could not be read or written lacks records of this run: "LastTime" stays
-  // where it was, so that the next run, starting from it, delivers them again.
-  if (!store_.Flush() || !store_.errors().empty()) return;
+  // Records after a read error or a cancel were never read, and a day file that could not be
+  // read or written lacks records of this run: "LastTime" stays where it was, so that the next
+  // run, starting from it, delivers them again.
+  const bool every_file_written = store_.Flush() && store_.errors().empty();
+  if (!outcome.read_to_end) {
+    view_.Message(CP932("データ読込みが完了していないため、取得開始日付は更新しません。"
+                        "次回のデータ取込で読み直します。"));
+    return;
+  }
+  if (!every_file_written) return;
 
   const std::string_view stamp = TrimBlanks(last_file_timestamp);
   if (stamp.empty() || stamp == kNoLastTimeStamp) return;

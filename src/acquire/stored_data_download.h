@@ -59,6 +59,7 @@ struct StoredDataDownloadOutcome {
   int download_count = 0;
   int status_result = 0;  // the JVStatus error that ended the download phase, else 0
   int read_result = 0;    // 0, or the JVRead error that stopped reading
+  bool read_to_end = false;  // JVRead returned 0: every record of the files was read
   int close_result = 0;
   int files_read = 0;
   bool cancelled = false;
@@ -82,9 +83,12 @@ class StoredDataDownload {
 
   // "データ取込み開始": downloads everything newer than `from` (the picker's date and time) and
   // files it. Returns when the run has ended (closed), having told the view that the day list
-  // changed. Ignored while a run is going on. When a day file could not be read or written
-  // (file_errors), the first one is shown in a message (beep first) and "LastTime" is not stored,
-  // so that the next run delivers the missing records again.
+  // changed. Ignored while a run is going on. A run without a download phase stores the last
+  // file's time stamp as "LastTime" (and shows it) only when its read reached the end: after a
+  // read error or a cancel a message says the data was not completely read, and the next run
+  // reads the same files again. When a day file could not be read or written (file_errors), the
+  // first one is shown in a message (beep first) and "LastTime" is not stored either, so that the
+  // next run delivers the missing records again.
   StoredDataDownloadOutcome Start(const JapanTime& from, DownloadOption option);
 
   // "データ取込み中止" after the user confirmed "データ取込を中止します。実行しますか？".

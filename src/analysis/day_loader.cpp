@@ -27,6 +27,7 @@ DayLoadResult Stop(LoadOutcome outcome, std::string message) {
 // Creates each missing odds file with two blank lines per RA line.
 void CreatePlaceholderOddsFiles(const DayFilePaths& files, size_t ra_line_count,
                                 std::string& write_error) {
+  AtomicWriteBatch batch;  // the placeholders share their folder's sync
   for (int k = kO1; k <= kO5; ++k) {
     std::filesystem::path path = files.Odds(k);
     std::error_code ec;

@@ -126,6 +126,8 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
   }
   const DayData& day = *request.day;
 
+  // The five odds files share their folder's sync.
+  AtomicWriteBatch batch;
   for (int k = 1; k <= 5; ++k) {
     std::optional<std::vector<std::string>> day_lines;  // read when first needed
     bool day_file_failed = false;

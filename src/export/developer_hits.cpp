@@ -159,6 +159,7 @@ HitListSave SaveHitLists(const std::filesystem::path& app_dir, std::string_view 
 
   result.hit_list = dir / *name;
   result.hit_list_text = JoinLinesCrLf(HitListLines(hits));
+  AtomicWriteBatch batch;  // both files share their folder's sync
   if (!WriteFileAtomic(result.hit_list, result.hit_list_text, &result.error)) return result;
   if (!WriteLines(cumulative, cumulative_lines, &result.error)) return result;
   result.written = true;

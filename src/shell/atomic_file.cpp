@@ -51,6 +51,28 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
 namespace {
 
 AtomicWriteWatcher g_watcher = nullptr;
+FolderSyncWatcher g_folder_sync_watcher = nullptr;
+// The outermost batch of the thread, if one lives.
+thread_local AtomicWriteBatch* t_batch = nullptr;
+
+#ifndef _WIN32
+// The folder a file is renamed into.
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Syncs the folder's entries, so that the renames into it reach the disk. Best effort: the files
+// are written whatever happens here (a file system that cannot sync folders answers EINVAL).
+void SyncFolder(const std::filesystem::path& folder) {
+  if (g_folder_sync_watcher && g_folder_sync_watcher(folder) != 0) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+#endif
 
 bool Fail(std::string* error, const std::filesystem::path& path, const char* what, int err) {
   if (error) *error = std::string(what) + " " + Utf8Path(path) + ": " + std::strerror(err);
@@ -142,6 +164,27 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
 
 AtomicWriteWatcher SetAtomicWriteWatcher(AtomicWriteWatcher watcher) {
   return std::exchange(g_watcher, watcher);
+}
+
+FolderSyncWatcher SetFolderSyncWatcher(FolderSyncWatcher watcher) {
+  return std::exchange(g_folder_sync_watcher, watcher);
+}
+
+AtomicWriteBatch::AtomicWriteBatch() : outermost_(t_batch == nullptr) {
+  if (outermost_) t_batch = this;
+}
+
+AtomicWriteBatch::~AtomicWriteBatch() {
+  if (!outermost_) return;
+  t_batch = nullptr;
+#ifndef _WIN32
+  for (const std::filesystem::path& folder : folders_) SyncFolder(folder);
+#endif
+}
+
+void AtomicWriteBatch::AddFolder(const std::filesystem::path& folder) {
+  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+    folders_.push_back(folder);
 }
 
 #ifdef _WIN32
@@ -238,6 +281,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
     ::unlink(temp.c_str());
     return Fail(error, path, "cannot replace", err);
   }
+  // The rename lasts a power cut once its folder is synced: now, or when the batch ends.
+  if (t_batch) t_batch->AddFolder(FolderOf(path));
+  else SyncFolder(FolderOf(path));
   if (g_watcher) g_watcher(AtomicWriteStep::Replaced, path, bytes);
   return true;
 }

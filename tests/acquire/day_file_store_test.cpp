@@ -392,6 +392,31 @@ TEST(DayFileStore, UnreadableFileIsReportedAndNotReplaced) {
   EXPECT_TRUE(fs::is_directory(s.data / PathFromUtf8(kDay + ".jvRA")));
 }
 
+// A flush writes every file it holds (race cards of two days, a venue's entries, payoffs) and then
+// syncs the data folder once for all of them, so that their renames last a power cut.
+TEST(DayFileStore, AFlushSyncsTheDataFolderOnceForAllItsFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows each move writes through by itself";
+#endif
+  static std::vector<fs::path> synced;
+  synced.clear();
+  const FolderSyncWatcher previous =
+      SetFolderSyncWatcher([](const fs::path& folder) {
+        synced.push_back(folder);
+        return 0;
+      });
+  Store s;
+  for (const std::string& record :
+       {Delivered(Ra(1)), Delivered(Se(1, 1)), Delivered(Hr(1)),
+        Delivered(Ra(2, "x", "20150606")), Delivered(Hr(2))})
+    ASSERT_TRUE(s.store.StoreDownloaded(record, 20150601));
+  EXPECT_TRUE(synced.empty());
+  EXPECT_TRUE(s.store.Flush());
+  SetFolderSyncWatcher(previous);
+  EXPECT_EQ(synced, std::vector<fs::path>{s.data});
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.data), fs::directory_iterator()), 4);
+}
+
 TEST(ReadCycles, StoreUntilTheEndOrAnErrorFlushingAtFileSwitches) {
   Store s;
   FakeJvLink link;

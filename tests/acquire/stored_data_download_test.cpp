@@ -1,16 +1,21 @@
 // Stored-data download: the run's messages, labels and list lines, the download phase, errors of
 // every operation, cancel in both phases, files on disk at file switches, the 36-line filling and
-// "LastTime".
+// "LastTime", which moves only when a read reached its end (on the emulated service: a stopped
+// read and the run after it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
+#include "acquire/emulated_jv_link.h"
 #include "acquire/stored_data_download.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
+#include "service_generator.h"
 #include "shell/atomic_file.h"
 #include "shell/settings_keys.h"
 #include "support/fake_jv_link.h"
@@ -28,6 +33,9 @@ using test::Put;
 constexpr std::string_view kDate = "20150607";
 const std::string kDay = "2015年06月07日";  // UTF-8, as on disk
 const JapanTime kFrom{2015, 6, 1, 9, 0, 0};
+// The message of a run without a download whose read stopped before its end.
+constexpr const char* kNotCompletelyRead =
+    "データ読込みが完了していないため、取得開始日付は更新しません。次回のデータ取込で読み直します。";
 
 // tag + ":" + the text in CP932.
 std::string Ev(std::string_view tag, std::string_view utf8) {
@@ -202,7 +210,9 @@ TEST(StoredDataDownload, ErrorsOfEveryOperationGiveTheirMessage) {
            "JVStatusエラー:ダウンロードに失敗しました。（通信エラーやディスクエラーなど）(-502)")},
        0},
       {"read error", 0, 1, 0, {}, {FakeJvLink::Record(Ra(1)), FakeJvLink::Code(-402)}, 0,
-       {Ev("message", "JVReadエラー:ダウンロードしたファイルサイズが異常です。(-402)")}, 2},
+       {Ev("message", "JVReadエラー:ダウンロードしたファイルサイズが異常です。(-402)"),
+        Ev("message", kNotCompletelyRead)},
+       2},
       {"close error", 0, 1, 0, {}, {FakeJvLink::Record(Ra(1))}, -201,
        {Ev("message", "JVCloseエラー:(-201)")}, 2},
   };
@@ -234,10 +244,19 @@ TEST(StoredDataDownload, ReadErrorKeepsTheRecordsStoredBeforeIt) {
   d.link.read_count = 1;
   d.link.reads = {FakeJvLink::Record(Ra(1)), FakeJvLink::Record(Se(2, 3)), FakeJvLink::Code(-403),
                   FakeJvLink::Record(Ra(2))};
+  d.link.last_file_timestamp = "20150607183000";
   StoredDataDownloadOutcome outcome = d.download.Start(kFrom, DownloadOption::ThisWeek);
   EXPECT_EQ(outcome.read_result, -403);
   EXPECT_EQ(d.Lines(kDay + ".jvRA")[0], StoredForm(Ra(1)));
   EXPECT_EQ(d.Lines(kDay + "東京.jvSEr")[20], Se(2, 3));
+  // The records after the error were never read: "LastTime" stays for the next run.
+  EXPECT_EQ(d.LastTimeSetting(), "<none>");
+  EXPECT_FALSE(d.view.Has("lasttime:2015/06/07 18:30:00"));
+  EXPECT_EQ(d.view.Messages(),
+            (std::vector<std::string>{
+                d.view.Messages().front(),
+                Ev("message", "JVReadエラー:ダウンロードしたファイル内容が異常です。(-403)"),
+                Ev("message", kNotCompletelyRead)}));
 }
 
 TEST(StoredDataDownload, FilesOnDiskAfterAWrittenFileSwitchHoldEveryRecordSoFar) {
@@ -283,9 +302,13 @@ TEST(StoredDataDownload, CancelWhileReadingStopsSavesAndCloses) {
   EXPECT_EQ(tail, (std::vector<std::string>{"JVCancel", "JVClose"}));
   EXPECT_TRUE(d.view.Has(Ev("message", "JVCancel:キャンセルされました")));
   EXPECT_TRUE(d.view.Has(Ev("label", "JVCancel:キャンセルされました")));
-  // The run without a download goes on as after any end of reading: filling and "LastTime".
+  // The run without a download still fills the race cards, but the read did not reach its end:
+  // "LastTime" and the picker stay, and the message says so.
   EXPECT_EQ(d.Lines(kDay + ".jvRA").size(), 36u);
-  EXPECT_EQ(d.LastTimeSetting(), "2015/06/07 18:30:00");
+  EXPECT_EQ(d.LastTimeSetting(), "<none>");
+  EXPECT_FALSE(d.view.Has("lasttime:2015/06/07 18:30:00"));
+  EXPECT_EQ(d.view.Messages().back(), Ev("message", kNotCompletelyRead));
+  EXPECT_FALSE(outcome.last_time);
 }
 
 TEST(StoredDataDownload, CancelWhileDownloadingStopsPollingAndCloses) {
@@ -356,6 +379,107 @@ TEST(StoredDataDownload, LinkSettingsErrorIsShown) {
             (std::vector<std::string>{
                 "beep", Ev("message", "JVSetUIPropertiesエラー：パラメータが不正あるいはレジストリ"
                                       "への保存に失敗しました。(-100)")}));
+}
+
+// The emulated service of a simulated weekend on one JV-Link: a first cycle downloads its files,
+// so every later run reads them without a download phase, fills the race cards and decides on
+// "LastTime". A run whose read stops early (a read error, a cancel) must leave "LastTime" where
+// it was, so that the next run reads the same files again and ends with the day files of a run
+// that was never stopped.
+TEST(StoredDataDownload, AReadStoppedEarlyKeepsLastTimeAndTheNextRunBringsEveryRecord) {
+  test::TempDir root;
+  const fs::path service = root.path() / "service";
+  sim::SimOptions options;
+  options.from = std::chrono::sys_days{std::chrono::year{2026} / 6 / 6};
+  options.to = std::chrono::sys_days{std::chrono::year{2026} / 6 / 7};
+  std::string problem;
+  ASSERT_TRUE(sim::GenerateService(options, service, &problem)) << problem;
+  FixedClock friday_evening{JapanTime{2026, 6, 5, 20, 0, 0}};
+  EmulatedJvLink link(service, friday_evening);
+  ASSERT_EQ(link.JVInit(jv::kSoftwareId), jv::kOk);
+
+  // A run into app/Data from the picker's value, "LastTime" (a Monday before the weekend's files
+  // in a new application folder); cancelled before reading record `cancel_at` when given.
+  const std::string monday = "2026/06/01 00:00:00";
+  struct Run {
+    RecordingView view;
+    StoredDataDownloadOutcome outcome;
+    std::string last_time;  // the setting afterwards
+    long stored_records() const {
+      return std::count_if(view.events.begin(), view.events.end(),
+                           [](const std::string& e) { return e.starts_with("list:"); });
+    }
+  };
+  auto run = [&](const fs::path& app, std::optional<int> cancel_at = std::nullopt) {
+    auto r = std::make_unique<Run>();
+    fs::create_directories(app / "Data");
+    SettingsFile settings(app / "torvane.ini");
+    if (!fs::exists(settings.path()))
+      settings.WriteString(kJvDataGetLastTime.section, kJvDataGetLastTime.key, monday);
+    StoredDataDownload download(link, settings, friday_evening, app / "Data", r->view);
+    bool cancelled = false;
+    r->view.on_process_messages = [&] {
+      if (cancel_at && !cancelled && r->stored_records() == *cancel_at - 1) {
+        cancelled = true;
+        download.Cancel();
+      }
+    };
+    r->outcome = download.Start(download.Open(), DownloadOption::ThisWeek);
+    r->last_time =
+        settings.ReadString(kJvDataGetLastTime.section, kJvDataGetLastTime.key, "<none>");
+    return r;
+  };
+  auto day_files = [](const fs::path& app) {
+    std::map<fs::path, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(app / "Data"))
+      files[e.path().filename()] = ReadFileBytes(e.path()).value_or("<unreadable>");
+    return files;
+  };
+
+  ASSERT_GT(run(root.path() / "first")->outcome.download_count, 0);
+  const fs::path reference = root.path() / "reference";
+  const std::unique_ptr<Run> whole = run(reference);
+  ASSERT_EQ(whole->outcome.download_count, 0);
+  ASSERT_TRUE(whole->outcome.last_time);
+  ASSERT_GT(whole->stored_records(), 4);
+  ASSERT_FALSE(whole->view.Has(Ev("message", kNotCompletelyRead)));
+
+  struct Case {
+    const char* name;
+    const char* faults;  // the service's faults file, or null
+    std::optional<int> cancel_at;
+    int read_result;
+  } cases[] = {
+      {"read error at the fifth record", "JVRead -403 5\r\n", std::nullopt, -403},
+      {"cancel at the fifth record", nullptr, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path app = root.path() / c.name;
+    if (c.faults) {
+      ASSERT_TRUE(WriteFileAtomic(service / "faults.txt", c.faults));
+    }
+    const std::unique_ptr<Run> stopped = run(app, c.cancel_at);
+    fs::remove(service / "faults.txt");
+    EXPECT_EQ(stopped->outcome.download_count, 0);
+    EXPECT_EQ(stopped->stored_records(), 4);
+    EXPECT_EQ(stopped->outcome.read_result, c.read_result);
+    EXPECT_EQ(stopped->outcome.cancelled, c.cancel_at.has_value());
+    EXPECT_FALSE(stopped->outcome.last_time);
+    EXPECT_EQ(stopped->last_time, monday);
+    std::vector<std::string> shown;  // the picker: only its opening value
+    for (const std::string& e : stopped->view.events)
+      if (e.starts_with("lasttime:")) shown.push_back(e);
+    EXPECT_EQ(shown, std::vector<std::string>{"lasttime:" + monday});
+    EXPECT_EQ(stopped->view.Messages().back(), Ev("message", kNotCompletelyRead));
+
+    // The next run starts where the stopped one did and brings every record: the day files
+    // (race cards, entries and payoffs, each once) and "LastTime" of the run never stopped.
+    const std::unique_ptr<Run> next = run(app);
+    EXPECT_EQ(next->stored_records(), whole->stored_records());
+    EXPECT_EQ(next->last_time, whole->last_time);
+    EXPECT_EQ(day_files(app), day_files(reference));
+  }
 }
 
 }  // namespace
