@@ -54,6 +54,31 @@ bool IsRecordOf(std::string_view record, std::string_view key, bool (*kind_ok)(R
          FieldAt(record, head::kRaceKey, head::kRaceKeyLen) == key;
 }
 
+// One odds record of a race with its announcement time (seconds since 1970).
+struct AnnouncedRecord {
+  std::string record;
+  std::int64_t at = 0;
+};
+
+// The odds records of the race's file in the service folder, in file order. kNoData when the race
+// has no odds file; kServerBadResponse when the file cannot be read or holds anything but
+// well-formed O1-O5 records of the race with valid announcement times.
+int ReadRaceOdds(const fs::path& folder, std::string_view key,
+                 std::vector<AnnouncedRecord>& records) {
+  const std::string name = std::string(key) + std::string(service::kRaceFileExtension);
+  std::optional<fs::path> path =
+      service::FindFileNamed(folder / service::kRealtimeFolder / service::kOddsFolder, name);
+  if (!path) return jv::kNoData;
+  std::optional<std::vector<std::string>> lines = service::ReadRecordLines(*path);
+  if (!lines) return jv::kServerBadResponse;
+  for (std::string& line : *lines) {
+    std::optional<std::int64_t> at = AnnouncedAt(line, key);
+    if (!IsRecordOf(line, key, IsOddsKind) || !at) return jv::kServerBadResponse;
+    records.push_back({std::move(line), *at});
+  }
+  return jv::kOk;
+}
+
 }  // namespace
 
 EmulatedJvLink::EmulatedJvLink(fs::path service_folder, const Clock& host_clock,
@@ -273,6 +298,12 @@ int EmulatedJvLink::JVRTOpen(std::string_view data_spec, std::string_view key) {
     SpendOpenTime();
     return OpenOdds(key);
   }
+  if (data_spec == "0B41" || data_spec == "0B42") {
+    if (!service::IsDigits(key, 16)) return jv::kBadKey;
+    if (int state = ServiceState()) return state;
+    SpendOpenTime();
+    return OpenOddsSeries(data_spec, key);
+  }
   if (data_spec == "0B12") {
     if (!service::IsDigits(key, 8) || !service::ParseDigitTime(key)) return jv::kBadKey;
     if (int state = ServiceState()) return state;
@@ -289,23 +320,17 @@ int EmulatedJvLink::OpenOdds(std::string_view key) {
                            [&](const service::RaceSchedule& r) { return r.key == key; });
   const std::int64_t now = NowSeconds();
   if (race == schedule.end() || now < race->sales_start) return jv::kNoData;
-  const std::string name = std::string(key) + std::string(service::kRaceFileExtension);
-  std::optional<fs::path> path =
-      service::FindFileNamed(folder_ / service::kRealtimeFolder / service::kOddsFolder, name);
-  if (!path) return jv::kNoData;
-  std::optional<std::vector<std::string>> lines = service::ReadRecordLines(*path);
-  if (!lines) return jv::kServerBadResponse;
+  std::vector<AnnouncedRecord> odds;
+  if (int read = ReadRaceOdds(folder_, key, odds)) return read;
 
   // Per kind O1..O5: the newest record announced at or before now (the later line on a tie).
   std::array<const std::string*, 6> newest{};
   std::array<std::int64_t, 6> newest_at{};
-  for (const std::string& line : *lines) {
-    std::optional<std::int64_t> at = AnnouncedAt(line, key);
-    if (!IsRecordOf(line, key, IsOddsKind) || !at) return jv::kServerBadResponse;
-    const int k = line[1] - '0';
-    if (*at <= now && (!newest[k] || *at >= newest_at[k])) {
-      newest[k] = &line;
-      newest_at[k] = *at;
+  for (const AnnouncedRecord& a : odds) {
+    const int k = a.record[1] - '0';
+    if (a.at <= now && (!newest[k] || a.at >= newest_at[k])) {
+      newest[k] = &a.record;
+      newest_at[k] = a.at;
     }
   }
   // Sales run until post time; then the odds are final ("3") until the results make them
@@ -321,6 +346,33 @@ int EmulatedJvLink::OpenOdds(std::string_view key) {
     file.records.push_back(std::move(record));
   }
   if (file.records.empty()) return jv::kNoData;
+  EndCycle();
+  files_.push_back(std::move(file));
+  cycle_ = Cycle::kRealtime;
+  return jv::kOk;
+}
+
+int EmulatedJvLink::OpenOddsSeries(std::string_view data_spec, std::string_view key) {
+  // The service keeps a race's series for a year: a race dated before the same day a year ago
+  // has none left.
+  const JapanTime now = ServiceClock().Now();
+  const std::int64_t year_ago = (now.year - 1) * 10000 + now.month * 100 + now.day;
+  if (ReadInt(key.substr(0, 8)) < year_ago) return jv::kNoData;
+  std::vector<AnnouncedRecord> odds;
+  if (int read = ReadRaceOdds(folder_, key, odds)) return read;
+
+  // Every record of the kind announced at or before now, in order of announcement (file order
+  // among records announced at the same minute), as stored.
+  const char kind = data_spec == "0B41" ? '1' : '2';
+  const std::int64_t now_seconds = ToUnixSeconds(now);
+  std::erase_if(odds, [&](const AnnouncedRecord& a) {
+    return a.record[1] != kind || a.at > now_seconds;
+  });
+  if (odds.empty()) return jv::kNoData;
+  std::stable_sort(odds.begin(), odds.end(),
+                   [](const AnnouncedRecord& a, const AnnouncedRecord& b) { return a.at < b.at; });
+  File file{std::string(data_spec) + std::string(key), {}, -1};
+  for (AnnouncedRecord& a : odds) file.records.push_back(std::move(a.record));
   EndCycle();
   files_.push_back(std::move(file));
   cycle_ = Cycle::kRealtime;

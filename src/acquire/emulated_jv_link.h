@@ -6,7 +6,9 @@
 // week's meetings, Tuesday to Monday around the service's today), downloaded file by file as
 // JVStatus is polled, read with -1 between files and 0 at the end; "0B30" gives, per odds kind,
 // the newest record announced at or before the service's now, its data category set from the
-// race's schedule; "0B12" gives the RA, SE and HR records of the day's races whose results are out.
+// race's schedule; "0B41" and "0B42" give every O1 or O2 record of the race announced up to the
+// service's now, in order and as stored, for races of the last year; "0B12" gives the RA, SE
+// and HR records of the day's races whose results are out.
 // A file is published at its time stamp: one stamped later than the service's now is not offered.
 //
 // Settings (the service's clock and download pace) are read from the folder's settings file by
@@ -82,6 +84,8 @@ class EmulatedJvLink final : public JvLink {
   void ApplySettings(const service::ServiceSettings& settings);
 
   int OpenOdds(std::string_view key);
+  // "0B41" (O1) or "0B42" (O2): the race's series of that kind.
+  int OpenOddsSeries(std::string_view data_spec, std::string_view key);
   int OpenResults(std::string_view date);
   int DownloadedFiles() const;
   void AdvanceDownload();

@@ -85,7 +85,9 @@ class JvLink {
   virtual int JVRead(std::string& buffer, int& size, std::string& file_name) = 0;
 
   // Opens real-time data: "0B30" with a 16-character race key (odds records O1-O5 of the race),
-  // "0B12" with a date yyyymmdd (RA, SE and HR records of that day's races with results).
+  // "0B41" and "0B42" with a race key (the race's time series: every O1, or O2, record announced
+  // so far, oldest first; none for a race more than a year old), "0B12" with a date yyyymmdd
+  // (RA, SE and HR records of that day's races with results).
   // 0 = opened; other = error (-1: nothing to deliver).
   virtual int JVRTOpen(std::string_view data_spec, std::string_view key) = 0;
 

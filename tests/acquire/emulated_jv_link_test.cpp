@@ -267,6 +267,81 @@ TEST_F(EmulatedJvLinkRealtimeTest, OddsAreTheNewestAnnouncedAtOrBeforeNow) {
   }
 }
 
+// The odds time series ("0B41": O1, "0B42": O2): every record of the kind announced up to the
+// service's now, oldest first whatever the file's order, byte for byte as the file holds it (the
+// data category is left alone); nothing for a race more than a year old.
+TEST_F(EmulatedJvLinkRealtimeTest, OddsSeriesAreEveryAnnouncementUpToNowAsStored) {
+  const std::string r1 = Key(kSaturday, "05", 1);
+  // Race 1's file (SetUp), each record told apart by its announcement time.
+  const std::string o1_0940 = Odds(1, r1, "06010940"), o1_friday = Odds(1, r1, "05310930"),
+                    o2_0940 = Odds(2, r1, "06010940"), o1_1520 = Odds(1, r1, "06011520"),
+                    o1_1525 = Odds(1, r1, "06011525");
+  const std::string called_off = Odds(1, Key(kSaturday, "05", 3), "06010940", '9');
+  // A race of last week with odds but no line in the schedule; one with a broken file.
+  const std::string last_week = Key(kLastSunday, "05", 1);
+  const std::string o1_last_week = Odds(1, last_week, "05261000");
+  WriteRecords("realtime/odds/" + last_week + ".txt", {o1_last_week});
+  const std::string broken = Key(kSaturday, "05", 4);
+  WriteRecords("realtime/odds/" + broken + ".txt", {Odds(1, broken, "06010940").substr(0, 900)});
+
+  struct Case {
+    const char* name;
+    JapanTime now;
+    const char* data_kind;
+    std::string key;
+    std::vector<std::string> expected;  // the records, or {"E<code>"} for the open's result
+  };
+  const Case cases[] = {
+      {"nothing announced yet", {2024, 5, 31, 9, 29, 59}, "0B41", r1, {"E-1"}},
+      {"the first announcement", {2024, 5, 31, 9, 30, 0}, "0B41", r1, {o1_friday}},
+      {"up to now, in announcement order", {2024, 6, 1, 15, 24, 59}, "0B41", r1,
+       {o1_friday, o1_0940, o1_1520}},
+      {"after the results, unchanged", {2024, 6, 1, 17, 0, 0}, "0B41", r1,
+       {o1_friday, o1_0940, o1_1520, o1_1525}},
+      {"quinella series", {2024, 6, 1, 17, 0, 0}, "0B42", r1, {o2_0940}},
+      {"a year later to the day", {2025, 6, 1, 23, 59, 0}, "0B41", r1,
+       {o1_friday, o1_0940, o1_1520, o1_1525}},
+      {"more than a year later", {2025, 6, 2, 0, 0, 0}, "0B41", r1, {"E-1"}},
+      {"called off stays so", {2024, 6, 1, 17, 0, 0}, "0B41", Key(kSaturday, "05", 3),
+       {called_off}},
+      {"no record of the kind", {2024, 6, 1, 17, 0, 0}, "0B42", Key(kSaturday, "05", 3), {"E-1"}},
+      {"no odds file", {2024, 6, 1, 17, 0, 0}, "0B41", Key(kSaturday, "05", 2), {"E-1"}},
+      {"a race outside the schedule", {2024, 6, 1, 17, 0, 0}, "0B41", last_week, {o1_last_week}},
+      {"a malformed odds file", {2024, 6, 1, 17, 0, 0}, "0B42", broken, {"E-421"}},
+  };
+  // Kind, data category and announcement time of each record, for a readable failure.
+  auto brief = [](const std::vector<std::string>& records) {
+    std::string out;
+    for (const std::string& r : records) {
+      out += (out.empty() ? "" : " ") +
+             (r.starts_with("E") ? r : r.substr(0, 2) + "/" + r.substr(2, 1) + "/" +
+                                           r.substr(odds::kAnnounced - 1, odds::kAnnouncedLen));
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock_.Set(c.now);
+    std::vector<std::string> got;
+    const int opened = Link().JVRTOpen(c.data_kind, c.key);
+    if (opened != 0) got.push_back("E" + std::to_string(opened));
+    std::string buffer, file_name;
+    int size = jv::kReadBufferSize;
+    for (int i = 0; opened == 0 && i < 100; ++i) {
+      const int r = Link().JVRead(buffer, size, file_name);
+      if (r <= 0) {
+        EXPECT_EQ(r, 0);
+        break;
+      }
+      ASSERT_TRUE(buffer.ends_with("\r\n"));
+      got.push_back(buffer.substr(0, buffer.size() - 2));
+    }
+    EXPECT_EQ(Link().JVClose(), 0);
+    EXPECT_EQ(brief(got), brief(c.expected));
+    EXPECT_TRUE(got == c.expected) << "the records differ from the file's";
+  }
+}
+
 TEST_F(EmulatedJvLinkRealtimeTest, ResultsAreTheRacesWhoseResultsAreOut) {
   struct Case {
     JapanTime now;
@@ -427,6 +502,9 @@ TEST_F(EmulatedJvLinkTest, BadArgumentsGiveTheParameterCodes) {
       {"race key with a separator", rt("0B30", "20240601/5010101"), -114},
       {"race key with a NUL", rt("0B30", std::string("202406010501010\0", 16)), -114},
       {"race key of full-width digits", rt("0B30", "２０２４０６０１"), -114},
+      {"series race key too short", rt("0B41", Key(kSaturday, "05", 1).substr(0, 15)), -114},
+      {"series race key with a path", rt("0B42", "../odds/20240601"), -114},
+      {"series of a date", rt("0B41", kSaturday), -114},
       {"race key with blanks", rt("0B30", " 202406010501010"), -114},
       {"date not a date", rt("0B12", "20240631"), -114},
       {"date with the race", rt("0B12", "2024060105"), -114},
@@ -435,6 +513,7 @@ TEST_F(EmulatedJvLinkTest, BadArgumentsGiveTheParameterCodes) {
       {"video key with a path", check("2024/06/0105"), -114},
       {"play key with a path", play("..\\..\\x.txt\0"), -114},
       {"a well-formed key reaches the service", rt("0B30", Key(kSaturday, "05", 1)), -1},
+      {"so does a well-formed series key", rt("0B42", Key(kSaturday, "05", 1)), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -583,6 +662,8 @@ TEST_F(EmulatedJvLinkTest, InjectedFaultsReachEveryOperation) {
   WriteText("realtime/schedule.txt", Key(kSaturday, "05", 1) + " 0900 1100 1140\n");
   const std::string key = Key(kSaturday, "05", 1);
   WriteRecords("realtime/results/" + key + ".txt", {test::RaRecord(key, 16), Hr(key)});
+  WriteRecords("realtime/odds/" + key + ".txt",
+               {Odds(1, key, "06010940"), Odds(1, key, "06011000")});
   struct Case {
     const char* faults;
     std::function<std::string(EmulatedJvLinkTest&)> run;
@@ -609,6 +690,11 @@ TEST_F(EmulatedJvLinkTest, InjectedFaultsReachEveryOperation) {
     std::string out = r ? "E" + std::to_string(r) : t.Drain();
     return out + " close" + std::to_string(t.Link().JVClose());
   };
+  auto series = [](EmulatedJvLinkTest& t) {
+    int r = t.Link().JVRTOpen("0B41", Key(kSaturday, "05", 1));
+    std::string out = r ? "E" + std::to_string(r) : t.Drain(true);
+    return out + " close" + std::to_string(t.Link().JVClose());
+  };
   auto video = [](EmulatedJvLinkTest& t) {
     std::string out = std::to_string(t.Link().JVMVCheck("202406010502"));
     for (int i = 0; i < 2; ++i) out += " " + std::to_string(t.Link().JVMVPlay("202406010501"));
@@ -631,6 +717,9 @@ TEST_F(EmulatedJvLinkTest, InjectedFaultsReachEveryOperation) {
       {"JVStatus 7", statuses, "7 7 7 7 "},
       {"JVRTOpen -301", results, "E-301 close0"},
       {"JVRead -403 2", results, "RA01 E-403 close0"},
+      {"", series, "O1/0/0940 O1/0/1000 close0"},
+      {"JVRTOpen -504", series, "E-504 close0"},
+      {"JVRead -502 2", series, "O1/0/0940 E-502 close0"},
       {"# comment\n\nJVMVCheck 1\nJVMVPlay -504 2", video, "1 0 -504"},
       {"JVSetUIProperties -100", settings, "-100"},
       {"JVInit -103", init, "-103"},

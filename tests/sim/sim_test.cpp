@@ -1,7 +1,8 @@
 // Tests of the market simulator: the same seed gives the same folder, the emulated JV-Link
 // accepts everything it writes and publishes it at the right times (cards after their stamps,
-// odds as announced, results after their time), and the odds of each race hang together across
-// announcements and with its result.
+// odds as announced, results after their time), the odds of each race hang together across
+// announcements and with its result, and the two cadences announce as they say (the sparse one
+// exactly as before).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "racing/records.h"
 #include "service_generator.h"
 #include "shell/atomic_file.h"
+#include "shell/clock.h"
 #include "support/temp_dir.h"
 
 namespace torvane {
@@ -430,6 +432,147 @@ TEST_F(SimServiceTest, OddsHangTogetherAcrossAnnouncementsAndWithTheResult) {
     EXPECT_GE(winners, 1);
   }
   EXPECT_GT(scratched_late, 0);  // the weekend has a scratch during sales
+}
+
+// FNV-1a, 64 bits: a digest that is the same on every platform.
+uint64_t Fnv1a(std::string_view bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// The sparse cadence is the service the demo and the other tests were made on: its schedule and
+// the minute of every announcement of the weekend stay exactly as they were.
+TEST_F(SimServiceTest, SparseCadenceAnnouncesAsItAlwaysHas) {
+  std::string announced;
+  const std::vector<std::string> schedule = *ReadLines(Folder() / "realtime" / "schedule.txt");
+  for (const std::string& line : schedule) {
+    if (!line.starts_with("#")) announced += line + "\n";
+  }
+  int count = 0;
+  for (const ScheduleEntry& race : Schedule()) {
+    announced += race.key + ":";
+    for (const std::string& line : OddsLinesOf(race.key)) {
+      if (!line.starts_with("O1")) continue;
+      announced += " " + line.substr(odds::kAnnounced - 1, odds::kAnnouncedLen);
+      ++count;
+    }
+    announced += "\n";
+  }
+  EXPECT_EQ(count, 671);
+  EXPECT_EQ(Fnv1a(announced), 0x156fb9ed33400caeull);
+}
+
+// The Sunday of kWeekend at the realistic cadence (its 11th races sold from the evening before),
+// made once, in memory.
+const sim::DayService& RealisticSunday() {
+  static const sim::DayService day = [] {
+    const sys_days sunday = kSaturday + days{1};
+    const std::vector<sim::MeetingDay> meeting = sim::MeetingDays(sunday, sunday, kWeekend.seed);
+    EXPECT_EQ(meeting.size(), 1u);
+    return sim::GenerateMeetingDay(meeting.at(0), kWeekend.seed, sim::Cadence::kRealistic);
+  }();
+  return day;
+}
+
+const std::string& FileOf(const sim::DayService& day, const std::string& path) {
+  static const std::string none;
+  for (const sim::ServiceFile& file : day.files) {
+    if (file.path == path) return file.bytes;
+  }
+  ADD_FAILURE() << "no file " << path;
+  return none;
+}
+
+ScheduleEntry ScheduleLine(const std::string& line) {
+  char key[17], sales[13], post[5], results[5];
+  EXPECT_EQ(std::sscanf(line.c_str(), "%16s %12s %4s %4s", key, sales, post, results), 4);
+  return {key, sales, post, results};
+}
+
+// Realistic: every 9-11 minutes from the morning, every 5 from an hour before post, every 2 from
+// 30 minutes before, every minute in the last 10, the last at post; at least 15 announcements.
+// Every announcement holds all five kinds (Announcements checks), so the limits hold per kind.
+TEST(SimCadenceTest, RealisticAnnouncementsKeepTheirLimitsInEveryRace) {
+  const sim::DayService& day = RealisticSunday();
+  int sold_the_evening_before = 0;
+  for (const std::string& line : day.schedule_lines) {
+    const ScheduleEntry race = ScheduleLine(line);
+    SCOPED_TRACE(race.key);
+    const std::vector<Announcement> series =
+        Announcements(SplitLines(FileOf(day, "realtime/odds/" + race.key + ".txt")));
+    ASSERT_GE(series.size(), 15u);
+    const int sales = Minute(race.sales_start.substr(4, 8));
+    const int post = Minute(race.key.substr(4, 4) + race.post);
+    EXPECT_EQ(Minute(series.back().at), post);
+    EXPECT_GE(Minute(series.front().at), sales);
+    EXPECT_LE(Minute(series.front().at), sales + 4);
+    if (race.sales_start.substr(0, 8) != race.key.substr(0, 8)) ++sold_the_evening_before;
+    for (size_t i = 1; i < series.size(); ++i) {
+      const int at = Minute(series[i].at);
+      const int gap = at - Minute(series[i - 1].at);
+      const int before_post = post - at;
+      EXPECT_GT(gap, 0) << series[i].at;
+      // The night between the evening's opening announcement and the morning is no gap.
+      if (series[i].at.substr(0, 4) != series[i - 1].at.substr(0, 4)) continue;
+      const int limit = before_post < 10 ? 1 : before_post < 30 ? 2 : before_post < 60 ? 5 : 11;
+      EXPECT_LE(gap, limit) << series[i].at;
+    }
+  }
+  EXPECT_GE(day.schedule_lines.size(), 24u);
+  EXPECT_GT(sold_the_evening_before, 0);
+}
+
+// The service's own series of a realistic race ("0B41" O1, "0B42" O2) are the companion viewer's
+// files of that race up to the service's now, record for record.
+TEST_F(SimServiceTest, RealisticServiceSeriesAreTheCompanionSeriesUpToNow) {
+  const sim::DayService& sunday = RealisticSunday();
+  test::TempDir dir;
+  const fs::path service = dir.path() / "service";
+  std::vector<ScheduleEntry> races;
+  for (size_t r : {size_t{0}, size_t{10}}) {  // race 1 and 11 (sold from the evening before)
+    races.push_back(ScheduleLine(sunday.schedule_lines.at(r)));
+    ASSERT_EQ(races.back().key.substr(14, 2), r == 0 ? "01" : "11");
+    const std::string odds = "realtime/odds/" + races.back().key + ".txt";
+    fs::create_directories((service / odds).parent_path());
+    ASSERT_TRUE(WriteFileAtomic(service / odds, FileOf(sunday, odds)));
+  }
+  for (const ScheduleEntry& race : races) {
+    const JapanTime post = AtText(race.key.substr(0, 8) + race.post);
+    for (const std::int64_t minutes_after_post : {-15, 60}) {
+      const JapanTime now =
+          JapanTimeFromUnixSeconds(ToUnixSeconds(post) + minutes_after_post * 60);
+      const std::string mmddhhmm =
+          Format("%02d%02d%02d%02d", now.month, now.day, now.hour, now.minute);
+      FixedClock clock(now);
+      EmulatedJvLink link(service, clock);
+      ASSERT_EQ(link.JVInit(jv::kSoftwareId), 0);
+      for (int kind : {1, 2}) {
+        SCOPED_TRACE(race.key + " O" + std::to_string(kind) + " at " + mmddhhmm);
+        std::string expected;
+        int announced = 0;
+        const std::string companion = FileOf(
+            sunday, "companion/" + race.key.substr(0, 8) + "/" + race.key.substr(8, 8) + ".jvO" +
+                        std::to_string(kind));
+        for (const std::string& record : SplitLines(companion)) {
+          if (record.substr(odds::kAnnounced - 1, odds::kAnnouncedLen) > mmddhhmm) break;
+          expected += record + "\r\n";
+          ++announced;
+        }
+        EXPECT_GE(announced, minutes_after_post < 0 ? 10 : 15);
+        ASSERT_EQ(link.JVRTOpen(kind == 1 ? "0B41" : "0B42", race.key), 0);
+        std::string delivered, buffer, file_name;
+        int size = jv::kReadBufferSize;
+        while (link.JVRead(buffer, size, file_name) > 0) delivered += buffer;
+        EXPECT_EQ(link.JVClose(), 0);
+        EXPECT_TRUE(delivered == expected) << delivered.size() << " bytes, " << expected.size()
+                                           << " expected";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool ParseDate(const std::string& text, std::chrono::sys_days& out) {
 
 int main(int argc, char** argv) {
   const torvane::Utf8Arguments utf8_arguments(argc, argv);
-  std::string folder, from, to;
+  std::string folder, from, to, cadence = "sparse";
   torvane::sim::SimOptions options;
   bool quiet = false;
 
@@ -40,12 +40,26 @@ int main(int argc, char** argv) {
   generate->add_option("--from", from, "first date YYYY-MM-DD")->required();
   generate->add_option("--to", to, "last date YYYY-MM-DD")->required();
   generate->add_option("--seed", options.seed,
-                       "random seed; the same dates and seed give the same files");
+                       "random seed; the same dates, seed and cadence give the same files");
+  generate->add_option("--cadence", cadence,
+                       "how often the odds are announced: sparse (every 20-30 minutes, the "
+                       "default) or realistic (every 10 minutes, down to every minute near post)");
   generate->add_flag("--quiet,-q", quiet, "print nothing on success");
   CLI11_PARSE(app, argc, argv);
 
   if (!ParseDate(from, options.from) || !ParseDate(to, options.to)) {
     std::fprintf(stderr, "torvane-sim: dates must be YYYY-MM-DD\n");
+    return 2;
+  }
+  if (cadence == "sparse") {
+    options.cadence = torvane::sim::Cadence::kSparse;
+  } else if (cadence == "realistic") {
+    options.cadence = torvane::sim::Cadence::kRealistic;
+  } else {
+    std::fprintf(stderr,
+                 "torvane-sim: --cadence は sparse（20～30分ごとの発表）か realistic（発走前ほど"
+                 "細かく、最後の10分は毎分）のどちらかです。指定された値: %s\n",
+                 cadence.c_str());
     return 2;
   }
   if (const std::string problem = torvane::sim::CheckSimOptions(options); !problem.empty()) {

@@ -46,6 +46,31 @@ std::vector<double> StrengthsAt(const std::array<std::vector<double>, 3>& stages
   return out;
 }
 
+// The day's announcements at the sparse cadence: every 20-30 minutes from the morning, every
+// 10-15 in the last hour and a half, the last at post.
+void AddSparseAnnouncements(Minutes morning, Minutes post, Rng& timing,
+                            std::vector<Minutes>& announced) {
+  for (Minutes t = morning + timing.Int(0, 5); t <= post - 10;) {
+    announced.push_back(t);
+    t += post - t > 90 ? timing.Int(20, 30) : timing.Int(10, 15);
+  }
+  announced.push_back(post);
+}
+
+// The day's announcements at the realistic cadence: every 9-11 minutes from the morning until an
+// hour before post, then on minutes counted back from post, which no drawn step moves: every 5
+// until 30 minutes before, every 2 until 10 before, every minute, the last at post.
+void AddRealisticAnnouncements(Minutes morning, Minutes post, Rng& timing,
+                               std::vector<Minutes>& announced) {
+  for (Minutes t = morning + timing.Int(0, 4); t < post - 60; t += timing.Int(9, 11)) {
+    announced.push_back(t);
+  }
+  for (Minutes before = 60; before >= 0; before -= before > 30 ? 5 : before > 10 ? 2 : 1) {
+    const Minutes t = post - before;
+    if (t >= morning && (announced.empty() || t > announced.back())) announced.push_back(t);
+  }
+}
+
 }  // namespace
 
 std::string WithHead(std::string line, char category, const std::string& created_yyyymmdd) {
@@ -54,7 +79,8 @@ std::string WithHead(std::string line, char category, const std::string& created
   return line;
 }
 
-RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales) {
+RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales,
+                        Cadence cadence) {
   using namespace std::chrono;
   RaceMarket m;
   const sys_days date{year{day.year} / month{static_cast<unsigned>(day.month)} /
@@ -62,17 +88,15 @@ RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales)
   const Minutes midnight = MinutesAt(date, 0, 0);
   m.post = midnight + race.post_minutes;
 
-  // Sales start, announcements every 20-30 minutes, every 10-15 in the last hour and a half,
-  // the last at post time; results out about ten minutes after post.
+  // Sales start, the announcements of the cadence, the last at post time; results out about ten
+  // minutes after post.
   Rng timing = StreamOf(race, SimStream::kTiming);
   m.results_out = m.post + timing.Int(9, 12);
   m.sales_start = day_before_sales ? midnight - 6 * 60 : midnight + 9 * 60;
   if (day_before_sales) m.announced.push_back(m.sales_start);
-  for (Minutes t = midnight + 9 * 60 + timing.Int(0, 5); t <= m.post - 10;) {
-    m.announced.push_back(t);
-    t += m.post - t > 90 ? timing.Int(20, 30) : timing.Int(10, 15);
-  }
-  m.announced.push_back(m.post);
+  const Minutes morning = midnight + 9 * 60;
+  if (cadence == Cadence::kSparse) AddSparseAnnouncements(morning, m.post, timing, m.announced);
+  else AddRealisticAnnouncements(morning, m.post, timing, m.announced);
   const int n = static_cast<int>(m.announced.size());
 
   // A horse scratched before sales shows "----" throughout; one scratched later is sold until
@@ -110,7 +134,6 @@ RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales)
     Book book = MakeBook(at, strength, 2, book_rng);
     Quotes quotes = QuoteBook(book, last);
     // Money comes in through the day: a little the evening before, most of it near post.
-    const Minutes morning = midnight + 9 * 60;
     const double w = std::clamp(static_cast<double>(t - morning) /
                                     static_cast<double>(std::max<Minutes>(1, m.post - morning)),
                                 0.0, 1.0);

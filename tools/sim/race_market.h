@@ -1,6 +1,6 @@
 // The market of one simulated race through its day: when sales start, when the odds of every bet
-// type are announced and how the horses' strengths drift between announcements, which horses are
-// scratched when, and the result drawn from the closing market.
+// type are announced (at one of two cadences) and how the horses' strengths drift between
+// announcements, which horses are scratched when, and the result drawn from the closing market.
 //
 // The odds at each announcement come from daygen's market (Harville model, votes, takeouts) over
 // strengths interpolated between daygen's three stages (first snapshot, about twenty minutes
@@ -17,6 +17,13 @@
 
 namespace torvane::sim {
 
+// How often the odds are announced. Sparse: every 20-30 minutes from the morning, every 10-15 in
+// the last hour and a half, the last at post (5 to 23 a race). Realistic: every 10 minutes
+// (9-11) from the morning until an hour before post, then every 5 minutes until 30 minutes
+// before, every 2 until 10 before, every minute, and the last at post. A race sold from the
+// evening before has its opening announcement then, and the day's series from the morning.
+enum class Cadence { kSparse, kRealistic };
+
 struct RaceMarket {
   Minutes sales_start = 0;
   Minutes post = 0;
@@ -32,8 +39,10 @@ struct RaceMarket {
 };
 
 // The race's market. `day_before_sales`: betting opens at 18:00 the day before (the special
-// races of a Sunday) instead of 09:00 on the day.
-RaceMarket SimulateRace(const daygen::Day& day, const daygen::Race& race, bool day_before_sales);
+// races of a Sunday) instead of 09:00 on the day. The sparse cadence gives the same market as it
+// always has for the same day and race.
+RaceMarket SimulateRace(const daygen::Day& day, const daygen::Race& race, bool day_before_sales,
+                        Cadence cadence = Cadence::kSparse);
 
 // A record line with its data category (position 3) and creation date (positions 4-11) set.
 std::string WithHead(std::string line, char category, const std::string& created_yyyymmdd);

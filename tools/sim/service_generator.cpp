@@ -62,7 +62,7 @@ std::string CheckSimOptions(const SimOptions& o) {
   return {};
 }
 
-DayService GenerateMeetingDay(const MeetingDay& meeting, uint64_t seed) {
+DayService GenerateMeetingDay(const MeetingDay& meeting, uint64_t seed, Cadence cadence) {
   const daygen::Day day = PlanMeetingDay(meeting, seed);
   const std::string date = DateText(meeting.date);
   const sys_days thursday = meeting.date - days{meeting.sunday ? 3 : 2};
@@ -80,7 +80,7 @@ DayService GenerateMeetingDay(const MeetingDay& meeting, uint64_t seed) {
   for (const daygen::Race& race : day.races) {
     const std::string key = RaceKey(meeting, race);
     const RaceMarket market =
-        SimulateRace(day, race, meeting.sunday && race.race_number == 11);
+        SimulateRace(day, race, meeting.sunday && race.race_number == 11, cadence);
 
     // Cards before the day: every registered horse, no results.
     const std::string card_ra = daygen::RaLine(day, race);
@@ -152,7 +152,7 @@ bool GenerateService(const SimOptions& options, const fs::path& folder, std::str
       "# race key        sales start   post  results out"};
   std::vector<std::string> videos;
   for (const MeetingDay& meeting : MeetingDays(options.from, options.to, options.seed)) {
-    const DayService day = GenerateMeetingDay(meeting, options.seed);
+    const DayService day = GenerateMeetingDay(meeting, options.seed, options.cadence);
     for (const ServiceFile& file : day.files) {
       if (options.stored_only && !file.path.starts_with("stored/")) continue;
       std::error_code ec;

@@ -6,7 +6,9 @@
 // the day after at 09:00, as stored "RACE" files; per race the odds of every bet type announced
 // from sales start to post, the final results out about ten minutes after post, a line of the
 // schedule and, for some races, a video; and the companion viewer's odds time series of every
-// race and kind (companion/yyyymmdd/vvkkddrr.jvO1 ... .jvO5, every announcement in order). The same dates and seed always give the same bytes.
+// race and kind (companion/yyyymmdd/vvkkddrr.jvO1 ... .jvO5, every announcement in order). The
+// odds are announced at the sparse cadence (the default) or the realistic one (race_market.h).
+// The same dates, seed and cadence always give the same bytes.
 #pragma once
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "meeting_calendar.h"
+#include "race_market.h"
 
 namespace torvane::sim {
 
@@ -24,6 +27,7 @@ struct SimOptions {
   std::chrono::sys_days to;
   uint64_t seed = 1;
   bool stored_only = false;  // only stored/ (the "RACE" files): benchmarks of the import
+  Cadence cadence = Cadence::kSparse;  // how often the odds are announced
 };
 
 // Empty when the options are usable (dates 1986-2099, from not after to, at most 366 days);
@@ -42,7 +46,8 @@ struct DayService {
   std::vector<std::string> schedule_lines;
   std::vector<std::string> video_keys;
 };
-DayService GenerateMeetingDay(const MeetingDay& day, uint64_t seed);
+DayService GenerateMeetingDay(const MeetingDay& day, uint64_t seed,
+                              Cadence cadence = Cadence::kSparse);
 
 // Writes the service of every meeting day of the options into `folder` (created when missing),
 // each file atomically, then the schedule and the video list of all of them. Files of other
