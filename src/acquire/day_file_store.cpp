@@ -15,28 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr RecordKind kAllKinds[kRecordKindCount] = {
-    RecordKind::RA, RecordKind::SE, RecordKind::HR, RecordKind::O1,
-    RecordKind::O2, RecordKind::O3, RecordKind::O4, RecordKind::O5};
-
 constexpr std::string_view kZeroHead = "000000000";  // positions 3-11 of a stored RA line
 constexpr int kHeadPos = 3;
-constexpr int kRacesPerVenue = 12;  // a venue file has lines for races 1-12 only
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// 1..5 for O1..O5, 0 for the other kinds.
-int OddsKindNumber(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::O1: return 1;
-    case RecordKind::O2: return 2;
-    case RecordKind::O3: return 3;
-    case RecordKind::O4: return 4;
-    case RecordKind::O5: return 5;
-    default: return 0;
-  }
 }
 
 // The paths of the day named by a 16-digit race key.
@@ -58,17 +41,9 @@ int JvRecord::Race() const { return static_cast<int>(ReadIntAt(line, head::kRace
 std::optional<JvRecord> ParseJvRecord(std::string_view buffer) {
   if (buffer.size() >= 2 && buffer.substr(buffer.size() - 2) == "\r\n")
     buffer.remove_suffix(2);
-  std::string_view code = FieldAt(buffer, head::kKind, head::kKindLen);
-  const RecordKind* kind = std::find_if(std::begin(kAllKinds), std::end(kAllKinds),
-                                        [&](RecordKind k) { return RecordKindCode(k) == code; });
-  if (kind == std::end(kAllKinds)) return std::nullopt;
-  if (buffer.size() != static_cast<size_t>(StoredWidth(*kind))) return std::nullopt;
-  // A line break inside would split the stored line when the file is read back.
-  if (buffer.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-  JvRecord record{*kind, std::string(buffer)};
-  if (!AllDigits(record.RaceKey())) return std::nullopt;
-  if (record.Race() < 1 || record.Race() > kRacesPerVenue) return std::nullopt;
-  return record;
+  const std::optional<RecordKind> kind = StorableRecordKind(buffer);
+  if (!kind) return std::nullopt;
+  return JvRecord{*kind, std::string(buffer)};
 }
 
 std::vector<std::string> SlotRaceCards(const DayData& day) {
@@ -242,9 +217,8 @@ std::optional<StoredRecord> DayFileStore::StoreOdds(std::string_view buffer,
                                                     std::span<const std::string> slot_race_cards) {
   std::optional<JvRecord> record = ParseJvRecord(buffer);
   if (!record) return std::nullopt;
-  const int k = OddsKindNumber(record->kind);
-  const char category = record->Category();
-  if (k == 0 || category == '0' || category == '9') return std::nullopt;
+  const int k = StorableOddsKind(record->line);
+  if (k == 0) return std::nullopt;
 
   // Track code, meeting, day and race number (20-27) name the race within the loaded day.
   const std::string_view race = FieldAt(record->line, head::kTrackCode, 8);

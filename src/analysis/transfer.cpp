@@ -124,46 +124,52 @@ constexpr int kFirstOddsPos[kO5 + 1] = {0, odds::TanPos(1), odds::UmarenPos(1), 
                                         odds::UmatanPos(1), odds::SRFPos(1)};
 
 void TransferOdds(DayData& day, int n) {
-  RaceSlot& slot = day.Slots[n];
-  const int horses = slot.Horses();
-  for (int s = 1; s <= kSnapshots; ++s) {
-    bool blank[kO5 + 1] = {};
-    for (int k = kO1; k <= kO5; ++k) {
-      std::string_view rec = day.RawOdds(k, s, n);
-      slot.OzTime[k][s] = FieldAt(rec, odds::kHourMinute, odds::kHourMinuteLen);
-      slot.OzPresent[k][s] = !IsBlank(slot.OzTime[k][s].view());
-      blank[k] = BlankFrom(rec, kFirstOddsPos[k]);
-    }
-    std::string_view o1 = day.RawO1[s][n];
-    for (int h = 1; h <= horses; ++h) {
-      if (blank[kO1]) {
-        slot.TanOz[s][h] = slot.FukuOzLow[s][h] = slot.FukuOzHigh[s][h] = kOddsEmpty;
-        continue;
-      }
-      slot.TanOz[s][h] = Odds<odds::kTanLen>(o1, odds::TanPos(h));
-      slot.FukuOzLow[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuLowPos(h));
-      slot.FukuOzHigh[s][h] = Odds<odds::kFukuLen>(o1, odds::FukuHighPos(h));
-    }
-    OddsList<odds::kWakuLen, odds::WakuPos(1), odds::WakuPos(2) - odds::WakuPos(1)>(
-        o1, blank[kO1], slot.WakuOz[s]);
-    std::string_view o2 = day.RawO2[s][n];
-    OddsList<odds::kUmarenLen, odds::UmarenPos(1), odds::UmarenPos(2) - odds::UmarenPos(1)>(
-        o2, blank[kO2], slot.UmarenOz[s]);
-    std::string_view o3 = day.RawO3[s][n];
-    OddsList<odds::kWideLen, odds::WideLowPos(1), odds::WideLowPos(2) - odds::WideLowPos(1)>(
-        o3, blank[kO3], slot.WideOzLow[s]);
-    OddsList<odds::kWideLen, odds::WideHighPos(1), odds::WideHighPos(2) - odds::WideHighPos(1)>(
-        o3, blank[kO3], slot.WideOzHigh[s]);
-    std::string_view o4 = day.RawO4[s][n];
-    OddsList<odds::kUmatanLen, odds::UmatanPos(1), odds::UmatanPos(2) - odds::UmatanPos(1)>(
-        o4, blank[kO4], slot.UmatanOz[s]);
-    std::string_view o5 = day.RawO5[s][n];
-    OddsList<odds::kSRFLen, odds::SRFPos(1), odds::SRFPos(2) - odds::SRFPos(1)>(
-        o5, blank[kO5], slot.SRFOz[s]);
-  }
+  for (int s = 1; s <= kSnapshots; ++s)
+    for (int k = kO1; k <= kO5; ++k) TransferOddsRecord(day.Slots[n], s, k, day.RawOdds(k, s, n));
 }
 
 }  // namespace
+
+void TransferOddsRecord(RaceSlot& slot, int s, int k, std::string_view rec) {
+  slot.OzTime[k][s] = FieldAt(rec, odds::kHourMinute, odds::kHourMinuteLen);
+  slot.OzPresent[k][s] = !IsBlank(slot.OzTime[k][s].view());
+  const bool blank = BlankFrom(rec, kFirstOddsPos[k]);
+  switch (k) {
+    case kO1:
+      for (int h = 1, horses = slot.Horses(); h <= horses; ++h) {
+        if (blank) {
+          slot.TanOz[s][h] = slot.FukuOzLow[s][h] = slot.FukuOzHigh[s][h] = kOddsEmpty;
+          continue;
+        }
+        slot.TanOz[s][h] = Odds<odds::kTanLen>(rec, odds::TanPos(h));
+        slot.FukuOzLow[s][h] = Odds<odds::kFukuLen>(rec, odds::FukuLowPos(h));
+        slot.FukuOzHigh[s][h] = Odds<odds::kFukuLen>(rec, odds::FukuHighPos(h));
+      }
+      OddsList<odds::kWakuLen, odds::WakuPos(1), odds::WakuPos(2) - odds::WakuPos(1)>(
+          rec, blank, slot.WakuOz[s]);
+      break;
+    case kO2:
+      OddsList<odds::kUmarenLen, odds::UmarenPos(1), odds::UmarenPos(2) - odds::UmarenPos(1)>(
+          rec, blank, slot.UmarenOz[s]);
+      break;
+    case kO3:
+      OddsList<odds::kWideLen, odds::WideLowPos(1), odds::WideLowPos(2) - odds::WideLowPos(1)>(
+          rec, blank, slot.WideOzLow[s]);
+      OddsList<odds::kWideLen, odds::WideHighPos(1), odds::WideHighPos(2) - odds::WideHighPos(1)>(
+          rec, blank, slot.WideOzHigh[s]);
+      break;
+    case kO4:
+      OddsList<odds::kUmatanLen, odds::UmatanPos(1), odds::UmatanPos(2) - odds::UmatanPos(1)>(
+          rec, blank, slot.UmatanOz[s]);
+      break;
+    case kO5:
+      OddsList<odds::kSRFLen, odds::SRFPos(1), odds::SRFPos(2) - odds::SRFPos(1)>(
+          rec, blank, slot.SRFOz[s]);
+      break;
+    default:
+      break;
+  }
+}
 
 std::string SecondAcquisitionTime(std::string_view post_time, const AcquisitionTimes& times) {
   if (post_time.size() != 4) return {};

@@ -19,6 +19,12 @@ void TransferSlots(DayData& day, const AcquisitionTimes& times);
 // slots may be transferred on different threads at once.
 void TransferSlot(DayData& day, int n, const AcquisitionTimes& times);
 
+// Snapshot s (1, 2) of odds kind k (1..5) of a slot from one stored odds line, as the transfer
+// reads it: the announcement time (OzTime, OzPresent) and every odds list of the kind (O1: win
+// and place of horses 1..Horses() and the bracket pairs), -1.0 withdrawn, -2.0 blank. The line
+// must have the kind's full width. The rest of the slot is left alone.
+void TransferOddsRecord(RaceSlot& slot, int s, int k, std::string_view record);
+
 // The planned second acquisition time for a post time (HHMM text): post minus the minutes, or one
 // minute after that when it is not later than the first time. Empty when the post time is not a
 // time of day (four digits, minutes below 60) or the result would fall before midnight.

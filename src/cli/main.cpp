@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/acquisition_commands.h"
+#include "cli/archive_commands.h"
 #include "cli/acquisition_support.h"
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   torvane::cli::RegisterViewCommands(app);  // days, races, copy, race
   torvane::cli::RegisterFileCommands(app);  // betfile, csv, signal-horses
   torvane::cli::RegisterAcquisitionCommands(app);  // download, results, video
+  torvane::cli::RegisterArchiveCommands(app);  // archive stats|check, series
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -5,6 +5,7 @@
 // positions in CP932 text and must be exact; no generic format library models that.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace torvane {
@@ -36,6 +37,18 @@ inline constexpr int kWidthO[6] = {0, 960, 2040, 2652, 4029, 12291};  // by odds
 
 // Two-byte kind code ("RA", "O1", …).
 std::string_view RecordKindCode(RecordKind kind);
+
+// The kind of a record line the day files can hold: a kind the program uses, exactly its stored
+// width, no line break inside (it would split the stored line when read back), a race key of 16
+// digits (it names the files) and a race number 1-12; nullopt for anything else.
+std::optional<RecordKind> StorableRecordKind(std::string_view line);
+
+// 1..5 for O1..O5, 0 for the other kinds.
+int OddsKindNumber(RecordKind kind);
+
+// The odds kind 1..5 of a line the odds files take: storable (above), O1-O5, and a data category
+// (position 3) neither "0" nor "9"; 0 for anything else.
+int StorableOddsKind(std::string_view line);
 
 // Common head of every kind.
 namespace head {

@@ -160,6 +160,10 @@ void ParseEntries(std::string& buffer, ChildResult& result) {
 
 }  // namespace
 
+void SendFromChild(std::string_view message) {
+  WriteAll(g_report_fd, "M " + std::to_string(message.size()) + "\n" + std::string(message));
+}
+
 ChildResult RunWriterChild(const std::function<std::vector<std::string>()>& body,
                            const ChildOptions& options) {
   ChildResult result;

@@ -56,6 +56,10 @@ struct ChildResult {
 ChildResult RunWriterChild(const std::function<std::vector<std::string>()>& body,
                            const ChildOptions& options = {});
 
+// In the child's body: a message sent to the parent at once, so that it arrives even when the
+// child is killed later. It joins `messages` in order, before the ones the body returns.
+void SendFromChild(std::string_view message);
+
 // Files of a folder (recursively), by path, with their bytes' digests.
 std::map<std::filesystem::path, std::uint64_t> FolderDigests(const std::filesystem::path& folder);
 

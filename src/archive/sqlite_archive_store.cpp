@@ -1,0 +1,438 @@
+#include "archive/sqlite_archive_store.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "archive/archive_schema.h"
+#include "archive/record_codec.h"
+#include "archive/sqlite_statement.h"
+#include "racing/bytes.h"
+#include "racing/cp932.h"
+
+namespace torvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kPageSize = 16384;
+
+std::int64_t Fnv1a64(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return static_cast<std::int64_t>(hash);
+}
+
+// "ﾚｰｽ<key> O<k>" (CP932).
+std::string RaceAndKind(std::string_view race_key, std::int64_t kind) {
+  return Utf8ToCp932Lossy("ﾚｰｽ" + std::string(race_key) + " O" + std::to_string(kind));
+}
+
+// "mm/dd hh:mm" of a yyyymmddhhmm announcement time.
+std::string AnnouncedText(std::int64_t announced) {
+  return Format("%02d/%02d %02d:%02d", static_cast<int>(announced / 1000000 % 100),
+                static_cast<int>(announced / 10000 % 100), static_cast<int>(announced / 100 % 100),
+                static_cast<int>(announced % 100));
+}
+
+// A stored record that does not decode.
+std::string Undecodable(std::string_view race_key, std::int64_t kind, std::int64_t announced) {
+  return RaceAndKind(race_key, kind) + " " + AnnouncedText(announced) +
+         std::string(CP932("：ｵｯｽﾞ履歴のﾚｺｰﾄﾞを復元できません。"));
+}
+
+// A prepared statement of the store's cache for one use: reset before and after it, so that no
+// statement keeps a read transaction open between calls.
+class StatementUse {
+ public:
+  explicit StatementUse(SqliteStatement& statement) : statement_(statement) { statement_.Reset(); }
+  ~StatementUse() { statement_.Reset(); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  SqliteStatement* operator->() const { return &statement_; }
+
+ private:
+  SqliteStatement& statement_;
+};
+
+class SqliteArchiveStore final : public ArchiveStore {
+ public:
+  SqliteArchiveStore(fs::path file, bool read_only)
+      : file_(std::move(file)), read_only_(read_only) {}
+
+  // Opens the connection and brings the tables up to date; the message on failure.
+  std::string Open(bool create, std::string* notice);
+
+  bool read_only() const override { return read_only_; }
+  ArchiveAppendOutcome Append(std::span<const ArchiveEntry> entries) override;
+  ArchiveRead<std::vector<ArchiveEntry>> Series(std::string_view race_key, int kind) const override;
+  ArchiveRead<std::optional<ArchiveEntry>> AtOrBefore(std::string_view race_key, int kind,
+                                                      std::int64_t limit) const override;
+  ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const override;
+  ArchiveRead<ArchiveStats> Counts() const override;
+  std::vector<std::string> Check(
+      const std::function<std::string(const ArchiveEntry&)>& validate) const override;
+
+ private:
+  struct Last {
+    std::int64_t id = 0;
+    std::string record;
+  };
+  // The statement of a constant SQL text, prepared on its first use.
+  StatementUse Use(const char* sql) const {
+    std::unique_ptr<SqliteStatement>& statement = statements_[sql];
+    if (!statement) statement = std::make_unique<SqliteStatement>(db_, sql);
+    return StatementUse(*statement);
+  }
+  // The message of a failed operation: what was being done, the file and SQLite's reason.
+  std::string Failure(std::string_view what) const;
+  // The id of a race; 0 when it is not stored (nor created) or on error (*failed set).
+  std::int64_t RaceId(std::string_view race_key, bool create, bool* failed) const;
+  // The records of a chain from its keyframe to `last_id` (ids of one race and kind).
+  std::optional<std::string> DecodeChain(std::int64_t race_id, std::int64_t kind,
+                                         std::int64_t keyframe_id, std::int64_t last_id) const;
+  // Stores one entry inside the open transaction; false on a database failure.
+  bool AppendOne(const ArchiveEntry& entry, ArchiveAppendOutcome& outcome);
+
+  fs::path file_;
+  bool read_only_ = false;
+  SqliteDatabase db_;
+  mutable RecordCodec codec_;
+  // The last record stored by this connection per race and kind (checked against the table's
+  // last id before use, as another process may have appended since).
+  std::map<std::pair<std::int64_t, int>, Last> last_;
+  mutable std::map<const char*, std::unique_ptr<SqliteStatement>> statements_;  // before db_ closes
+};
+
+std::string SqliteArchiveStore::Failure(std::string_view what) const {
+  return std::string(what) + Utf8ToCp932Lossy("（" + Utf8Path(file_) + "）：" + db_.error());
+}
+
+std::string SqliteArchiveStore::Open(bool create, std::string* notice) {
+  const std::string cannot_open(CP932("ｵｯｽﾞ履歴を開けません"));
+  if (!db_.Open(file_, read_only_, create)) return Failure(cannot_open);
+  if (!db_.Execute("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs)))
+    return Failure(cannot_open);
+  int version = ReadSchemaVersion(db_);
+  if (version < 0) return Failure(cannot_open);
+  if (version > kArchiveSchemaVersion && !read_only_) {
+    read_only_ = true;
+    db_.Close();
+    if (!db_.Open(file_, true, false)) return Failure(cannot_open);
+    db_.Execute("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
+  }
+  if (version > kArchiveSchemaVersion) {
+    *notice = Utf8ToCp932Lossy("ｵｯｽﾞ履歴（" + Utf8Path(file_) +
+                               "）は新しい版のTorvane２で作られた形式" + std::to_string(version) +
+                               "です（この版は形式" + std::to_string(kArchiveSchemaVersion) +
+                               "まで）。読み取り専用で開きました。ｵｯｽﾞは履歴に追加されません。");
+    return {};
+  }
+  if (read_only_) return {};
+  // Large pages hold several compressed records each (a fresh database only: the size is fixed
+  // once the first table exists).
+  if (version == 0 && !db_.Execute("PRAGMA page_size = " + std::to_string(kPageSize)))
+    return Failure(cannot_open);
+  if (!db_.Execute("PRAGMA journal_mode = WAL") || !db_.Execute("PRAGMA synchronous = NORMAL") ||
+      !db_.Execute("PRAGMA wal_autocheckpoint = 64") ||
+      !db_.Execute("PRAGMA journal_size_limit = 0"))
+    return Failure(cannot_open);
+  if (version == kArchiveSchemaVersion) return {};
+  if (!db_.Execute("BEGIN IMMEDIATE")) return Failure(cannot_open);
+  version = ReadSchemaVersion(db_);  // another process may have migrated it meanwhile
+  if (version < 0 || (version < kArchiveSchemaVersion && !MigrateSchema(db_, version)) ||
+      !db_.Execute("COMMIT")) {
+    std::string message = Failure(cannot_open);
+    db_.Execute("ROLLBACK");
+    return message;
+  }
+  return {};
+}
+
+std::int64_t SqliteArchiveStore::RaceId(std::string_view race_key, bool create,
+                                        bool* failed) const {
+  StatementUse find = Use("SELECT race_id FROM races WHERE race_key = ?");
+  find->Bind(1, race_key);
+  if (find->Step()) return find->Int(0);
+  if (find->failed()) {
+    *failed = true;
+    return 0;
+  }
+  if (!create) return 0;
+  StatementUse insert = Use("INSERT INTO races (race_key, race_date) VALUES (?, ?)");
+  insert->Bind(1, race_key).Bind(2, static_cast<std::int64_t>(ReadInt(race_key.substr(0, 8))));
+  if (!insert->Run()) {
+    *failed = true;
+    return 0;
+  }
+  StatementUse id = Use("SELECT last_insert_rowid()");
+  return id->Step() ? id->Int(0) : 0;
+}
+
+std::optional<std::string> SqliteArchiveStore::DecodeChain(std::int64_t race_id, std::int64_t kind,
+                                                           std::int64_t keyframe_id,
+                                                           std::int64_t last_id) const {
+  StatementUse chain =
+      Use("SELECT id, chain_step, record_size, body FROM announcements "
+          "WHERE race_id = ? AND kind = ? AND id BETWEEN ? AND ? ORDER BY id");
+  chain->Bind(1, race_id).Bind(2, kind).Bind(3, keyframe_id).Bind(4, last_id);
+  std::optional<std::string> record;
+  std::int64_t step = -1;
+  while (chain->Step()) {
+    const bool keyframe = chain->Int(0) == keyframe_id;
+    if (chain->Int(1) != (keyframe ? 0 : step + 1)) return std::nullopt;
+    step = chain->Int(1);
+    record = codec_.Decode(chain->Blob(3), keyframe ? std::string_view() : *record,
+                           static_cast<size_t>(chain->Int(2)));
+    if (!record) return std::nullopt;
+  }
+  if (chain->failed() || step < 0) return std::nullopt;
+  return record;
+}
+
+bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutcome& outcome) {
+  bool failed = false;
+  const std::int64_t race_id = RaceId(entry.race_key, true, &failed);
+  if (failed || race_id == 0) return false;
+  const std::int64_t digest = Fnv1a64(entry.record);
+
+  // The same announcement already stored (the digest finds the candidates).
+  StatementUse same =
+      Use("SELECT id, keyframe_id FROM announcements WHERE race_id = ? AND kind = ? "
+          "AND announced = ? AND digest = ?");
+  same->Bind(1, race_id).Bind(2, entry.kind).Bind(3, entry.announced).Bind(4, digest);
+  while (same->Step()) {
+    std::optional<std::string> stored =
+        DecodeChain(race_id, entry.kind, same->Int(1), same->Int(0));
+    if (stored && *stored == entry.record) {
+      ++outcome.duplicates;
+      return true;
+    }
+  }
+  if (same->failed()) return false;
+
+  // The chain goes on from the race and kind's last record, or a keyframe starts a new one.
+  StatementUse last =
+      Use("SELECT id, keyframe_id, chain_step FROM announcements "
+          "WHERE race_id = ? AND kind = ? ORDER BY id DESC LIMIT 1");
+  last->Bind(1, race_id).Bind(2, entry.kind);
+  std::int64_t keyframe_id = 0, step = 0;
+  std::optional<std::string> base;
+  if (last->Step() && last->Int(2) + 1 < kKeyframeInterval) {
+    const std::int64_t last_id = last->Int(0);
+    Last& cached = last_[{race_id, entry.kind}];
+    if (cached.id == last_id)
+      base = cached.record;
+    else
+      base = DecodeChain(race_id, entry.kind, last->Int(1), last_id);
+    if (base) {
+      keyframe_id = last->Int(1);
+      step = last->Int(2) + 1;
+    }
+  }
+  if (last->failed()) return false;
+
+  StatementUse next_id = Use("SELECT coalesce(max(id), 0) + 1 FROM announcements");
+  if (!next_id->Step()) return false;
+  const std::int64_t id = next_id->Int(0);
+  if (!base) keyframe_id = id;
+  const std::string body = codec_.Encode(entry.record, base ? *base : std::string_view());
+  if (body.empty()) return false;
+  StatementUse insert =
+      Use("INSERT INTO announcements (id, race_id, kind, announced, fetched, source, "
+          "record_size, digest, keyframe_id, chain_step, body) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert->Bind(1, id)
+      .Bind(2, race_id)
+      .Bind(3, entry.kind)
+      .Bind(4, entry.announced)
+      .Bind(5, entry.fetched)
+      .Bind(6, static_cast<std::int64_t>(entry.source))
+      .Bind(7, static_cast<std::int64_t>(entry.record.size()))
+      .Bind(8, digest)
+      .Bind(9, keyframe_id)
+      .Bind(10, step)
+      .BindBlob(11, body);
+  if (!insert->Run()) return false;
+  last_[{race_id, entry.kind}] = Last{id, entry.record};
+  ++outcome.added;
+  return true;
+}
+
+ArchiveAppendOutcome SqliteArchiveStore::Append(std::span<const ArchiveEntry> entries) {
+  ArchiveAppendOutcome outcome;
+  const std::string cannot_write(CP932("ｵｯｽﾞ履歴に書き込めません"));
+  if (!db_.Execute("BEGIN IMMEDIATE")) {
+    outcome.error = Failure(cannot_write);
+    return outcome;
+  }
+  for (const ArchiveEntry& entry : entries) {
+    if (!AppendOne(entry, outcome)) {
+      outcome = {};
+      outcome.error = Failure(cannot_write);
+      break;
+    }
+  }
+  if (outcome.ok() && !db_.Execute("COMMIT")) outcome = {{}, {}, {}, {}, Failure(cannot_write)};
+  if (!outcome.ok()) {
+    db_.Execute("ROLLBACK");
+    last_.clear();  // what this batch cached was rolled back with it
+  }
+  return outcome;
+}
+
+ArchiveRead<std::vector<ArchiveEntry>> SqliteArchiveStore::Series(std::string_view race_key,
+                                                                  int kind) const {
+  const std::string cannot_read(CP932("ｵｯｽﾞ履歴を読めません"));
+  ArchiveRead<std::vector<ArchiveEntry>> read;
+  bool failed = false;
+  const std::int64_t race_id = RaceId(race_key, false, &failed);
+  if (failed) return {{}, Failure(cannot_read)};
+  if (race_id == 0) return read;
+  StatementUse rows =
+      Use("SELECT id, announced, fetched, source, record_size, keyframe_id, "
+          "chain_step, body FROM announcements WHERE race_id = ? AND kind = ? "
+          "ORDER BY id");
+  rows->Bind(1, race_id).Bind(2, kind);
+  std::string previous;
+  while (rows->Step()) {
+    const bool keyframe = rows->Int(0) == rows->Int(5);
+    std::optional<std::string> record =
+        codec_.Decode(rows->Blob(7), keyframe ? std::string_view() : std::string_view(previous),
+                      static_cast<size_t>(rows->Int(4)));
+    if (!record) return {{}, Undecodable(race_key, kind, rows->Int(1))};
+    previous = *record;
+    read.value.push_back({std::string(race_key), kind, rows->Int(1), rows->Int(2),
+                          static_cast<ArchiveSource>(rows->Int(3)), std::move(*record)});
+  }
+  if (rows->failed()) return {{}, Failure(cannot_read)};
+  std::stable_sort(read.value.begin(), read.value.end(),
+                   [](const ArchiveEntry& a, const ArchiveEntry& b) {
+                     return std::pair(a.announced, a.fetched) < std::pair(b.announced, b.fetched);
+                   });
+  return read;
+}
+
+ArchiveRead<std::optional<ArchiveEntry>> SqliteArchiveStore::AtOrBefore(std::string_view race_key,
+                                                                        int kind,
+                                                                        std::int64_t limit) const {
+  const std::string cannot_read(CP932("ｵｯｽﾞ履歴を読めません"));
+  bool failed = false;
+  const std::int64_t race_id = RaceId(race_key, false, &failed);
+  if (failed) return {{}, Failure(cannot_read)};
+  if (race_id == 0) return {};
+  StatementUse newest =
+      Use("SELECT id, keyframe_id, announced, fetched, source FROM announcements "
+          "WHERE race_id = ? AND kind = ? AND announced <= ? "
+          "ORDER BY announced DESC, fetched DESC, id DESC LIMIT 1");
+  newest->Bind(1, race_id).Bind(2, kind).Bind(3, limit);
+  if (!newest->Step()) {
+    if (newest->failed()) return {{}, Failure(cannot_read)};
+    return {};
+  }
+  std::optional<std::string> record = DecodeChain(race_id, kind, newest->Int(1), newest->Int(0));
+  if (!record) return {{}, Undecodable(race_key, kind, newest->Int(2))};
+  return {ArchiveEntry{std::string(race_key), kind, newest->Int(2), newest->Int(3),
+                       static_cast<ArchiveSource>(newest->Int(4)), std::move(*record)},
+          {}};
+}
+
+ArchiveRead<std::vector<ArchiveRace>> SqliteArchiveStore::Races(int from_date, int to_date) const {
+  ArchiveRead<std::vector<ArchiveRace>> read;
+  StatementUse rows =
+      Use("SELECT r.race_key, count(a.id), min(a.announced), max(a.announced) "
+          "FROM races r JOIN announcements a ON a.race_id = r.race_id "
+          "WHERE r.race_date BETWEEN ? AND ? GROUP BY r.race_id ORDER BY r.race_key");
+  rows->Bind(1, static_cast<std::int64_t>(from_date)).Bind(2, static_cast<std::int64_t>(to_date));
+  while (rows->Step())
+    read.value.push_back(
+        {std::string(rows->Text(0)), static_cast<int>(rows->Int(1)), rows->Int(2), rows->Int(3)});
+  if (rows->failed()) return {{}, Failure(CP932("ｵｯｽﾞ履歴を読めません"))};
+  return read;
+}
+
+ArchiveRead<ArchiveStats> SqliteArchiveStore::Counts() const {
+  StatementUse counts =
+      Use("SELECT count(*), count(DISTINCT race_id), coalesce(sum(record_size), 0) "
+          "FROM announcements");
+  if (!counts->Step()) return {{}, Failure(CP932("ｵｯｽﾞ履歴を読めません"))};
+  return {ArchiveStats{counts->Int(0), counts->Int(1), counts->Int(2), 0}, {}};
+}
+
+std::vector<std::string> SqliteArchiveStore::Check(
+    const std::function<std::string(const ArchiveEntry&)>& validate) const {
+  std::vector<std::string> problems;
+  StatementUse integrity = Use("PRAGMA integrity_check");
+  while (integrity->Step())
+    if (integrity->Text(0) != "ok")
+      problems.push_back(std::string(CP932("ﾃﾞｰﾀﾍﾞｰｽの整合性検査：")) +
+                         std::string(integrity->Text(0)));
+  if (integrity->failed()) {
+    problems.push_back(Failure(CP932("ｵｯｽﾞ履歴を検査できません")));
+    return problems;
+  }
+
+  StatementUse rows =
+      Use("SELECT a.id, r.race_key, a.kind, a.announced, a.fetched, a.source, "
+          "a.record_size, a.digest, a.keyframe_id, a.chain_step, a.body "
+          "FROM announcements a JOIN races r ON r.race_id = a.race_id "
+          "ORDER BY a.race_id, a.kind, a.id");
+  std::string group_key;
+  std::int64_t group_kind = 0, previous_keyframe = 0, previous_step = -1;
+  std::optional<std::string> previous;
+  while (rows->Step()) {
+    const std::string race_key(rows->Text(1));
+    const std::int64_t kind = rows->Int(2), announced = rows->Int(3);
+    if (race_key != group_key || kind != group_kind) {
+      group_key = race_key;
+      group_kind = kind;
+      previous.reset();
+      previous_step = -1;
+    }
+    const std::string where =
+        RaceAndKind(race_key, kind) + " " + AnnouncedText(announced) + std::string(CP932("："));
+    const std::int64_t id = rows->Int(0), keyframe_id = rows->Int(8), step = rows->Int(9);
+    const bool keyframe = step == 0;
+    const bool linked = keyframe ? keyframe_id == id && RecordCodec::IsKeyframe(rows->Blob(10))
+                                 : previous_step + 1 == step && previous_keyframe == keyframe_id;
+    std::optional<std::string> record;
+    if (!linked)
+      problems.push_back(where + std::string(CP932("差分の連なりが切れています。")));
+    else if (keyframe || previous)
+      record = codec_.Decode(rows->Blob(10), keyframe ? std::string_view() : *previous,
+                             static_cast<size_t>(rows->Int(6)));
+    if (linked && !record)
+      problems.push_back(where + std::string(CP932("ﾚｺｰﾄﾞを復元できません。")));
+    if (record && Fnv1a64(*record) != rows->Int(7))
+      problems.push_back(where + std::string(CP932("ﾚｺｰﾄﾞの検査値が合いません。")));
+    const std::optional<ArchiveSource> source =
+        ArchiveSourceFromNumber(static_cast<int>(rows->Int(5)));
+    if (!source) problems.push_back(where + std::string(CP932("取得元が不明です。")));
+    if (record && source) {
+      std::string problem = validate(ArchiveEntry{race_key, static_cast<int>(kind), announced,
+                                                  rows->Int(4), *source, *record});
+      if (!problem.empty()) problems.push_back(std::move(problem));
+    }
+    previous = std::move(record);
+    previous_keyframe = keyframe_id;
+    previous_step = step;
+  }
+  if (rows->failed()) problems.push_back(Failure(CP932("ｵｯｽﾞ履歴を検査できません")));
+  return problems;
+}
+
+}  // namespace
+
+ArchiveStoreOpening OpenSqliteArchiveStore(const fs::path& file, bool create) {
+  auto store = std::make_unique<SqliteArchiveStore>(file, false);
+  ArchiveStoreOpening opening;
+  opening.error = store->Open(create, &opening.notice);
+  if (opening.error.empty()) opening.store = std::move(store);
+  return opening;
+}
+
+}  // namespace torvane
