@@ -286,9 +286,14 @@ int ReadCycle(JvLink& link, DayFileStore& store,
 
 int StoreOddsRecords(JvLink& link, DayFileStore& store,
                      std::span<const std::string> slot_race_cards,
-                     const std::function<void()>& process_messages) {
+                     const std::function<void()>& process_messages,
+                     const std::function<void(std::string_view)>& each_record) {
   return ReadCycle(
-      link, store, [&](std::string_view buffer) { store.StoreOdds(buffer, slot_race_cards); },
+      link, store,
+      [&](std::string_view buffer) {
+        if (each_record) each_record(buffer);
+        store.StoreOdds(buffer, slot_race_cards);
+      },
       process_messages);
 }
 

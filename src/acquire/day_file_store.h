@@ -151,11 +151,13 @@ class DayFileStore {
 };
 
 // One read cycle after a successful JVRTOpen "0B30": every record through StoreOdds, flushing at
-// file switches and at the end. process_messages runs before every read. Returns 0 when all was
+// file switches and at the end. process_messages runs before every read; each_record, when given,
+// sees every delivered buffer first, whether the store takes it or not. Returns 0 when all was
 // read, else the JVRead code below -3 that stopped it (the caller reports it).
 int StoreOddsRecords(JvLink& link, DayFileStore& store,
                      std::span<const std::string> slot_race_cards,
-                     const std::function<void()>& process_messages = {});
+                     const std::function<void()>& process_messages = {},
+                     const std::function<void(std::string_view)>& each_record = {});
 
 // One read cycle after a successful JVRTOpen "0B12": every record through StoreResult, flushing
 // at file switches and at the end. Returns 0 or the JVRead error code, as above.

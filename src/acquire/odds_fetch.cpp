@@ -1,6 +1,7 @@
 #include "acquire/odds_fetch.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "acquire/jv_result_text.h"
@@ -30,8 +31,13 @@ std::string TrackAndRace(std::string_view race_key) {
 class OddsCycle {
  public:
   OddsCycle(JvLink& link, const OddsTargetDay& day, const OddsReportTarget& target,
-            OddsFetchOutcome& outcome)
-      : link_(link), day_(day), target_(target), view_(*target.view), outcome_(outcome) {}
+            ArchiveSource source, OddsFetchOutcome& outcome)
+      : link_(link),
+        day_(day),
+        target_(target),
+        view_(*target.view),
+        source_(source),
+        outcome_(outcome) {}
 
   // JVRTOpen "0B30"; nonzero results are the caller's to report.
   int Open(std::string_view race_key) {
@@ -40,12 +46,24 @@ class OddsCycle {
     return outcome_.open_result;
   }
 
-  // Every delivered record into the odds files; a read error reported.
+  // Every delivered record into the odds files and, as one batch, into the odds archive; a read
+  // error reported.
   void StoreAll() {
     DayFileStore store(day_.data_dir);
-    const int r = StoreOddsRecords(link_, store, day_.slot_race_cards,
-                                   [this] { view_.ProcessMessages(); });
+    OddsCapture* capture = day_.capture && day_.capture->active() ? day_.capture : nullptr;
+    CaptureBatch read;
+    std::function<void(std::string_view)> keep;
+    if (capture) keep = [&read](std::string_view buffer) { read.AddDelivered(buffer); };
+    int r = 0;
+    try {
+      r = StoreOddsRecords(link_, store, day_.slot_race_cards,
+                           [this] { view_.ProcessMessages(); }, keep);
+    } catch (...) {
+      if (capture) capture->Commit(read, source_);  // what was read is kept; the exception goes on
+      throw;
+    }
     store.Flush();
+    if (capture) ReportCaptureFailure(capture->Commit(read, source_));
     // Each race's cycle fails on the same files again: each is named once.
     for (std::string& error : store.TakeErrors())
       if (std::find(outcome_.file_errors.begin(), outcome_.file_errors.end(), error) ==
@@ -88,6 +106,17 @@ class OddsCycle {
     }
   }
 
+  // The archive's write failure, already in the error log (the capture's line): beep, and DLlabel
+  // or the message box.
+  void ReportCaptureFailure(const std::string& text) {
+    if (text.empty()) return;
+    view_.Beep();
+    if (target_.reporting == OddsReporting::MessageBox)
+      view_.Message(text);
+    else
+      view_.StatusLabel(text);
+  }
+
   // Main-window reporting: beep, DLlabel, error-log line.
   void ReportText(const std::string& text) {
     view_.Beep();
@@ -103,13 +132,15 @@ class OddsCycle {
   const OddsTargetDay& day_;
   const OddsReportTarget& target_;
   OddsFetchView& view_;
+  ArchiveSource source_;
   OddsFetchOutcome& outcome_;
 };
 
 }  // namespace
 
-OddsTargetDay OddsTargetOf(const DayData& day, std::filesystem::path data_dir) {
-  return {std::move(data_dir), SlotRaceCards(day)};
+OddsTargetDay OddsTargetOf(const DayData& day, std::filesystem::path data_dir,
+                           OddsCapture* capture) {
+  return {std::move(data_dir), SlotRaceCards(day), capture};
 }
 
 std::string SlotRaceKey(const DayData& day, int s) {
@@ -166,7 +197,7 @@ OddsFetchOutcome FetchCheckedRaces(JvLink& link, const OddsTargetDay& day,
     return outcome;
   }
   const OddsReportTarget target{OddsReporting::MessageBox, &view, nullptr, nullptr};
-  OddsCycle cycle(link, day, target, outcome);
+  OddsCycle cycle(link, day, target, ArchiveSource::Manual, outcome);
   const int items = static_cast<int>(std::min(checked.size(), static_cast<size_t>(kSlotCount)));
   view.BusyCursor(true);
   view.ProgressBar(0, items);
@@ -223,7 +254,7 @@ OddsFetchOutcome RunOddsBatch(JvLink& link, const OddsTargetDay& day,
                               const std::function<bool(size_t i)>& still_to_fetch) {
   OddsFetchOutcome outcome;
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
-  OddsCycle cycle(link, day, target, outcome);
+  OddsCycle cycle(link, day, target, ArchiveSource::Automatic, outcome);
   try {
     for (size_t i = 0; i < race_keys.size(); ++i) {
       if (still_to_fetch && !still_to_fetch(i)) continue;
@@ -242,7 +273,7 @@ OddsFetchOutcome FetchQuickOdds(JvLink& link, const OddsTargetDay& day, std::str
                                 ErrorLog& error_log, const Clock& clock, OddsFetchView& view) {
   OddsFetchOutcome outcome;
   const OddsReportTarget target{OddsReporting::StatusLabel, &view, &error_log, &clock};
-  OddsCycle cycle(link, day, target, outcome);
+  OddsCycle cycle(link, day, target, ArchiveSource::QuickOdds, outcome);
   FetchOneRace(cycle, view, std::string(race_key), CP932("オッズ取得中"), CP932("R:ｵｯｽﾞ取得エラー："));
   cycle.ReportFileErrors();
   return outcome;

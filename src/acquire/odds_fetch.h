@@ -8,6 +8,11 @@
 // the text into DLlabel and adds an error-log line, because its fetches may run unattended. An
 // odds file that could not be read or written is reported the same way, once per command (the
 // first such file), after its races.
+//
+// Every record a race's cycle read also goes to the odds archive when the target day carries a
+// capture (odds_capture.h), one batch per cycle, with the fetch's source: RunOddsBatch automatic,
+// FetchCheckedRaces manual, FetchQuickOdds quick odds. A write failure of the archive is reported
+// once, in the fetch's way (the error-log line by the capture), and never stops the fetch.
 #pragma once
 
 #include <array>
@@ -20,6 +25,7 @@
 
 #include "acquire/day_file_store.h"
 #include "acquire/jv_link.h"
+#include "acquire/odds_capture.h"
 #include "racing/day_data.h"
 #include "shell/clock.h"
 #include "shell/error_log.h"
@@ -59,12 +65,14 @@ struct OddsFetchOutcome {
 };
 
 // The day whose odds files receive the records: its data folder and race cards by slot
-// (SlotRaceCards of the loaded day).
+// (SlotRaceCards of the loaded day), and the capture into the odds archive (null: none).
 struct OddsTargetDay {
   std::filesystem::path data_dir;
   std::vector<std::string> slot_race_cards;
+  OddsCapture* capture = nullptr;
 };
-OddsTargetDay OddsTargetOf(const DayData& day, std::filesystem::path data_dir);
+OddsTargetDay OddsTargetOf(const DayData& day, std::filesystem::path data_dir,
+                           OddsCapture* capture = nullptr);
 
 // The race key of slot s: RA positions 12-27 (16 characters; blanks when the slot is empty).
 std::string SlotRaceKey(const DayData& day, int s);

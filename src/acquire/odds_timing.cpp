@@ -104,13 +104,15 @@ std::optional<int> DaysSinceDayEntry(std::string_view day_entry, const JapanTime
 
 OddsAcquisition::OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& error_log,
                                  DayReloadGate& gate, OddsCommandView& view,
-                                 std::function<LoadedDayInfo()> loaded_day)
+                                 std::function<LoadedDayInfo()> loaded_day,
+                                 OddsCapture* capture)
     : link_(link),
       clock_(clock),
       error_log_(error_log),
       gate_(gate),
       view_(view),
-      loaded_day_(std::move(loaded_day)) {}
+      loaded_day_(std::move(loaded_day)),
+      capture_(capture) {}
 
 bool OddsAcquisition::RefuseStaleCards(const DayData& day) {
   if (CardsAreFinal(day)) return false;
@@ -231,7 +233,7 @@ void OddsAcquisition::RunBatch(const LoadedDayInfo& info, const std::vector<DueR
   for (const DueRace& race : races) fetch_race_keys_.push_back(race.race_key);
   {
     FlagScope busy(busy_);
-    const OddsTargetDay target = OddsTargetOf(*info.day, info.data_dir);
+    const OddsTargetDay target = OddsTargetOf(*info.day, info.data_dir, capture_);
     // A race whose post time passes while the races before it are fetched is left out.
     RunOddsBatch(link_, target, fetch_race_keys_, error_log_, clock_, view_, [&](size_t i) {
       if (RaceStarted(races[i])) return false;
@@ -253,7 +255,7 @@ void OddsAcquisition::QuickOdds() {
   if (IsBlank(key)) return;
   {
     FlagScope busy(busy_);
-    const OddsTargetDay target = OddsTargetOf(*info.day, info.data_dir);
+    const OddsTargetDay target = OddsTargetOf(*info.day, info.data_dir, capture_);
     FetchQuickOdds(link_, target, key, error_log_, clock_, view_);
   }
   gate_.RequestReload();

@@ -99,11 +99,13 @@ class OddsCommandView : public OddsFetchView {
 // status label and the error log; one whose race has started by then is not fetched and is
 // reported as missed, as an error. Every batch and
 // quick-odds fetch ends in a reload of the day through the gate. The gate may hold work of this
-// object back, so the two are made and destroyed together (the main window owns both).
+// object back, so the two are made and destroyed together (the main window owns both). The
+// batches and quick odds go to the odds archive too when a capture is given (odds_capture.h).
 class OddsAcquisition {
  public:
   OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& error_log, DayReloadGate& gate,
-                  OddsCommandView& view, std::function<LoadedDayInfo()> loaded_day);
+                  OddsCommandView& view, std::function<LoadedDayInfo()> loaded_day,
+                  OddsCapture* capture = nullptr);
   OddsAcquisition(const OddsAcquisition&) = delete;
   OddsAcquisition& operator=(const OddsAcquisition&) = delete;
 
@@ -144,6 +146,7 @@ class OddsAcquisition {
   DayReloadGate& gate_;
   OddsCommandView& view_;
   std::function<LoadedDayInfo()> loaded_day_;
+  OddsCapture* capture_ = nullptr;
 
   bool automatic_ = false;
   bool busy_ = false;

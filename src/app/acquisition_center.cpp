@@ -30,7 +30,8 @@ AcquisitionCenter::AcquisitionCenter(WindowServices& services, QObject* parent)
   odds_ = std::make_unique<OddsAcquisition>(services_.link, services_.clock,
                                             services_.controller.startup().error_log,
                                             services_.reload_gate, *this,
-                                            [this] { return LoadedDay(); });
+                                            [this] { return LoadedDay(); },
+                                            services_.odds_capture);
   // The results window lives from start-up to exit, hidden until "表示".
   results_window_ =
       new ResultsWindow(services_.controller.startup().settings, &services_.window);
@@ -118,8 +119,8 @@ void AcquisitionCenter::OpenOddsSchedule() {
   if (odds_->automatic() || link_busy()) return;  // the button is disabled meanwhile
   if (!odds_->ManualFetchAllowed()) return;
   const RaceDayController& controller = services_.controller;
-  const OddsTargetDay target =
-      OddsTargetOf(controller.day(), DataDir(services_.controller.startup().app_dir));
+  const OddsTargetDay target = OddsTargetOf(
+      controller.day(), DataDir(services_.controller.startup().app_dir), services_.odds_capture);
   {
     OddsScheduleWindow window(
         services_.link, controller.day(), target, FromCp932(controller.day_entry()),

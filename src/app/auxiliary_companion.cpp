@@ -36,6 +36,7 @@ void ImportCompanionOddsCommand(WindowServices& services) {
   request.app_dir = startup.app_dir;
   request.data_dir = DataDir(startup.app_dir);
   request.folder_setting = Read(startup.settings, kDirJikeiretu);
+  request.capture = services.odds_capture;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const CompanionImportOutcome outcome = ImportCompanionOdds(request);
@@ -45,6 +46,10 @@ void ImportCompanionOddsCommand(WindowServices& services) {
     return;
   }
   QMessageBox::information(&window, window.windowTitle(), BoxText(outcome.message));
+  if (!outcome.archive_error.empty()) {  // already in the error log
+    QApplication::beep();
+    window.SetStatusLabel(FromCp932(outcome.archive_error));
+  }
   if (!outcome.file_errors.empty()) {
     QString errors;
     for (const std::string& error : outcome.file_errors)

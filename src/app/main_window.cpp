@@ -77,6 +77,7 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   layout->addLayout(body, 1);
   setCentralWidget(central);
   statusBar()->showMessage(QString());
+  OpenOddsArchive();
 
   AddTableContextMenus();
   connect(&controller_, &RaceDayController::modelChanged, this, &MainWindow::Refresh);
@@ -457,6 +458,18 @@ void MainWindow::Run(const QString& command) {
 }
 
 void MainWindow::SetStatusLabel(const QString& text) { download_label_->setText(text); }
+
+void MainWindow::OpenOddsArchive() {
+  const std::string problem =
+      OpenCaptureArchive(odds_archive_, controller_.startup().app_dir, clock_);
+  if (problem.empty()) return;
+  ErrorLog& log = controller_.startup().error_log;
+  if (odds_archive_.read_only())
+    log.AddNotice(clock_, problem);
+  else
+    log.AddError(clock_, problem);
+  statusBar()->showMessage(FromCp932(problem));
+}
 
 int MainWindow::SelectedRace() const { return race_list_->currentRow(); }
 

@@ -13,11 +13,13 @@
 #include <QToolButton>
 #include <string>
 
+#include "acquire/odds_capture.h"
 #include "app/jvlink_connection_window.h"
 #include "app/model_binder.h"
 #include "app/pages/pages.h"
 #include "app/race_day_controller.h"
 #include "app/window_commands.h"
+#include "archive/odds_archive.h"
 
 namespace torvane::app {
 
@@ -68,6 +70,9 @@ class MainWindow final : public QMainWindow {
 
  private:
   bool LoadDayNow(const std::string& day_entry);
+  // Opens the odds archive; a failure (or a read-only archive) goes to the error log and the
+  // status bar, and the window works on without capture.
+  void OpenOddsArchive();
   QWidget* BuildToolbar();
   QWidget* BuildListPanel();
   QWidget* BuildStatusPanel();
@@ -92,7 +97,10 @@ class MainWindow final : public QMainWindow {
   // What the pages hold on to for the window's lifetime (their buttons call through it).
   PageContext page_context_{controller_, binder_, [this](const QString& c) { Run(c); }};
   DayReloadGate reload_gate_;
-  WindowServices services_{*this, controller_, link_, clock_, reload_gate_};
+  // AppDir/odds.sqlite, opened once at start; its capture is off when it could not be opened.
+  OddsArchive odds_archive_;
+  OddsCapture odds_capture_{&odds_archive_, controller_.startup().error_log, clock_};
+  WindowServices services_{*this, controller_, link_, clock_, reload_gate_, &odds_capture_};
   CommandTable commands_;
   QCheckBox* auto_check_ = nullptr;
   QPushButton* manual_odds_button_ = nullptr;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "acquire/jv_link.h"
+#include "acquire/odds_capture.h"
 #include "acquire/odds_fetch.h"
 #include "shell/clock.h"
 
@@ -27,6 +28,9 @@ struct WindowServices {
   // The reload of the loaded day after odds or results were stored, held back while a load runs
   // (MainWindow::LoadDay brackets every load with it).
   DayReloadGate& reload_gate;
+  // The odds archive's capture that every odds fetch and the companion import hand their records
+  // to (off when the archive could not be opened).
+  OddsCapture* odds_capture = nullptr;
 };
 
 // Commands by name; a command receives nothing and reports through its own windows.

@@ -34,6 +34,16 @@ bool IsDigits(std::string_view text) {
   return true;
 }
 
+// Every whole record of odds kind `kind` among a companion file's lines, cut to its width as the
+// day file keeps it, into the batch; a torn last line is no record.
+void KeepWholeRecords(CaptureBatch& batch, const std::vector<std::string>& lines, int kind) {
+  const std::string kind_text = "O" + std::to_string(kind);
+  const size_t width = static_cast<size_t>(kWidthO[kind]);
+  for (const std::string& line : lines)
+    if (line.size() >= width && line.compare(0, 2, kind_text) == 0)
+      batch.Add(kind, std::string_view(line).substr(0, width));
+}
+
 }  // namespace
 
 std::optional<size_t> ChooseCompanionRecord(std::span<const std::string> lines, int kind,
@@ -128,16 +138,20 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
 
   // The five odds files share their folder's sync.
   AtomicWriteBatch batch;
+  const bool capturing = request.capture && request.capture->active();
+  CaptureBatch read;  // every whole odds record of the companion files, for the archive
   for (int k = 1; k <= 5; ++k) {
     std::optional<std::vector<std::string>> day_lines;  // read when first needed
     bool day_file_failed = false;
     std::array<int, 3> imported{};
-    for (int slot = 0; slot < kSlotCount && !day_file_failed; ++slot) {
+    for (int slot = 0; slot < kSlotCount && (!day_file_failed || capturing); ++slot) {
       const std::optional<std::filesystem::path> path = CompanionFile(folder, day, slot, k);
       if (!path) continue;
       const std::optional<std::string> bytes = ReadFileBytes(*path);
       if (!bytes) continue;  // no companion file: nothing to import
       const std::vector<std::string> lines = SplitLines(*bytes);
+      if (capturing) KeepWholeRecords(read, lines, k);
+      if (day_file_failed) continue;  // the archive still gets what the companion holds
       const RaceSlot& race = day.Slots[slot];
       const std::string_view post = FieldAt(day.RawRA[slot], ra::kPostTime, ra::kPostTimeLen);
       for (int s = 1; s <= 2; ++s) {
@@ -170,6 +184,8 @@ CompanionImportOutcome ImportCompanionOdds(const CompanionImportRequest& request
     outcome.counts[k][1] += imported[1];
     outcome.counts[k][2] += imported[2];
   }
+  if (capturing)
+    outcome.archive_error = request.capture->Commit(read, ArchiveSource::CompanionImport);
   outcome.message = CompanionImportMessage(outcome.counts);
   return outcome;
 }

@@ -8,6 +8,10 @@
 // imported snapshots make the closing message. The reload that shows the new snapshots is the
 // caller's.
 //
+// With a capture (acquire/odds_capture.h), every whole odds record of the companion files read
+// goes to the odds archive as one batch from the companion import, each with its own announcement
+// time, fetched at the import's now, whether or not the day files were written.
+//
 // Names of companion files come from the slot's raw RA record; a race whose date, venue,
 // meeting, day or race number is not all digits is skipped, so day-file text never shapes a path.
 #pragma once
@@ -20,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acquire/odds_capture.h"
 #include "racing/day_data.h"
 
 namespace torvane {
@@ -53,6 +58,7 @@ struct CompanionImportRequest {
   std::filesystem::path app_dir;
   std::filesystem::path data_dir;   // the application folder's "Data"
   std::string folder_setting;       // Dir/jikeiretu (CP932); empty when the key is missing
+  OddsCapture* capture = nullptr;   // the odds archive's capture; null: none
 };
 
 enum class CompanionImportStatus {
@@ -66,6 +72,7 @@ struct CompanionImportOutcome {
   std::string message;  // CP932: the information box
   CompanionCounts counts{};
   std::vector<std::string> file_errors;  // day odds files not read or written (UTF-8)
+  std::string archive_error;  // CP932: the odds archive's write failure to show; empty: none
 };
 
 // The whole menu command short of the reload. The folder is "not chosen" when the setting is

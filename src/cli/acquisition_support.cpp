@@ -1,7 +1,9 @@
 #include "cli/acquisition_support.h"
 
+#include <cstdio>
 #include <system_error>
 
+#include "cli/command_support.h"
 #include "cli/day_session.h"
 #include "racing/cp932.h"
 #include "shell/settings_keys.h"
@@ -130,5 +132,14 @@ ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOpti
 }
 
 ServiceConnection::~ServiceConnection() = default;
+
+CommandOddsCapture::CommandOddsCapture(const std::filesystem::path& app_dir, const Clock& clock,
+                                       ErrorLog& error_log)
+    : capture_(&archive_, error_log, clock) {
+  const std::string problem = OpenCaptureArchive(archive_, app_dir, clock);
+  if (problem.empty()) return;
+  PrintUtf8Line(stderr, problem);
+  std::fflush(stderr);
+}
 
 }  // namespace torvane::cli

@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "acquire/jv_link_connection.h"
+#include "acquire/odds_capture.h"
+#include "archive/odds_archive.h"
 #include "shell/clock.h"
+#include "shell/error_log.h"
 
 namespace torvane::cli {
 
@@ -69,6 +72,23 @@ class ServiceConnection {
  private:
   std::unique_ptr<Clock> host_clock_;
   std::unique_ptr<JvLinkConnection> connection_;
+};
+
+// The odds archive of the application folder, opened for the capture of an odds command's
+// fetches (acquire/odds_capture.h). When it cannot be opened for writing (or opens read-only),
+// its message is printed once on standard error and the command goes on with capture off.
+class CommandOddsCapture {
+ public:
+  CommandOddsCapture(const std::filesystem::path& app_dir, const Clock& clock,
+                     ErrorLog& error_log);
+  CommandOddsCapture(const CommandOddsCapture&) = delete;
+  CommandOddsCapture& operator=(const CommandOddsCapture&) = delete;
+
+  OddsCapture* get() { return &capture_; }
+
+ private:
+  OddsArchive archive_;
+  OddsCapture capture_;
 };
 
 }  // namespace torvane::cli

@@ -1,7 +1,8 @@
 // `autorun`: the main window left running on race day with "ｵｯｽﾞ自動取得" checked: the odds timer
 // (every 40 s: the races whose planned first or second snapshot minute has come) and the
 // automatic results timer (every AutoRdataGet minutes while today's day is loaded), run on the
-// program's clock until a given time, each fetch logged with the clock's time.
+// program's clock until a given time, each fetch logged with the clock's time. Every odds fetch
+// also goes to the odds archive; a failure to write it is logged and counted as a fetch error is.
 //
 // On a virtual clock the run does not sleep: the clock is moved on to each tick, and runs at its
 // speed while the work of a tick is done. On the system clock it sleeps until each tick is due.
@@ -153,6 +154,8 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
   ErrorLog error_log(app_dir);
   error_log.StartUp(clock);
 
+  CommandOddsCapture capture(app_dir, clock, error_log);
+
   RunLog log(clock);
   TimerSchedule schedule(clock);
   OddsAcquisition* acquisition_ptr = nullptr;
@@ -195,7 +198,7 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
     info.day_entry = session.day_entry();
     info.current_slot = 0;
     return info;
-  });
+  }, capture.get());
   acquisition_ptr = &odds;
   if (!odds.SetAutomatic(true)) throw CliError{view.refusal()};
 

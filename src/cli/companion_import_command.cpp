@@ -1,12 +1,16 @@
 // `companion-import`: "時系列ｵｯｽﾞより取得" on a loaded day, optionally after choosing the companion
-// folder as "時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定" does; the information box printed, then the day reloaded.
+// folder as "時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定" does; the information box printed, then the day reloaded. The
+// companion's records also go to the odds archive of the application folder.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "auxiliary/companion_odds_import.h"
+#include "cli/acquisition_support.h"
 #include "cli/command_support.h"
 #include "cli/file_commands.h"
 #include "racing/cp932.h"
+#include "shell/error_log.h"
 #include "shell/settings_keys.h"
 
 namespace torvane::cli {
@@ -39,19 +43,27 @@ void RegisterCompanionImportCommand(CLI::App& app) {
       }
       session.Load(options->day);
 
+      // The program's start: the error log keeps its last lines and notes the start.
+      ErrorLog error_log(app_dir);
+      error_log.StartUp(clock);
+      CommandOddsCapture capture(app_dir, clock, error_log);
+
       CompanionImportRequest request;
       request.day = &session.day();
       request.day_entry = session.day_entry();
       request.app_dir = app_dir;
       request.data_dir = session.data_dir();
       request.folder_setting = Read(session.settings(), kDirJikeiretu);
+      request.capture = capture.get();
       const CompanionImportOutcome outcome = ImportCompanionOdds(request);
       if (outcome.status != CompanionImportStatus::Imported) throw CliError{outcome.message};
       std::string message = outcome.message;
       for (size_t at; (at = message.find("\r\n")) != std::string::npos;)
         message.replace(at, 2, "\n");
       PrintUtf8Line(stdout, message);
-      ThrowIfFailed({}, outcome.file_errors);
+      std::vector<std::string> reported;
+      if (!outcome.archive_error.empty()) reported.push_back(outcome.archive_error);
+      ThrowIfFailed(reported, outcome.file_errors);
       // The reload that shows the new snapshots.
       session.Load(options->day);
     });

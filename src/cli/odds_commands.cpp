@@ -1,5 +1,6 @@
 // `odds` and `quick-odds`: the main window's real-time odds fetches for races of a loaded day
-// (the automatic acquisition's batch, and "速報ｵｯｽﾞ" of one race), DLlabel printed.
+// (the automatic acquisition's batch, and "速報ｵｯｽﾞ" of one race), DLlabel printed; what they read
+// also goes to the odds archive of the application folder.
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -84,10 +85,12 @@ void RunOddsCommand(const CLI::App& app, const AcquisitionOptions& acquisition,
   ErrorLog error_log(app_dir);
   error_log.StartUp(service.clock());
 
+  CommandOddsCapture capture(app_dir, service.clock(), error_log);
+
   PrintingOddsView view;
   const OddsFetchOutcome outcome =
-      fetch(service.link(), OddsTargetOf(session.day(), session.data_dir()), keys, error_log,
-            service.clock(), view);
+      fetch(service.link(), OddsTargetOf(session.day(), session.data_dir(), capture.get()), keys,
+            error_log, service.clock(), view);
   ThrowIfFailed(view.errors(), outcome.file_errors);
 }
 

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "acquire/jv_link.h"
 #include "acquire/jv_result_text.h"
+#include "archive/odds_archive.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
@@ -120,6 +122,46 @@ TEST_F(OddsCommandsTest, FailuresGoToStandardErrorAndTheErrorLog) {
               log.end())
         << expected;
   }
+}
+
+TEST_F(OddsCommandsTest, FetchesLandInTheOddsArchive) {
+  if (!ArchiveBuilt()) GTEST_SKIP() << "this build has no odds archive";
+  test::CliRun batch = RunAt({"odds", "--day", kSaturday, "--races", "all"}, kMorning);
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+  const test::CliRun stats = Run({"archive", "stats"});
+  ASSERT_EQ(stats.exit_code, 0) << stats.err;
+  const nlohmann::json figures = nlohmann::json::parse(stats.out);
+  EXPECT_EQ(figures["announcements"], 5 * races_.size());
+  EXPECT_EQ(figures["races"], races_.size());
+
+  // A quick fetch of the first race at its post adds its newer announcements.
+  const std::string post = races_[0].post;
+  test::CliRun quick = RunAt({"quick-odds", "--day", kSaturday, "--race", "0"},
+                             "2026-06-06 " + post.substr(0, 2) + ":" + post.substr(2, 2));
+  ASSERT_EQ(quick.exit_code, 0) << quick.err;
+  for (size_t s = 0; s < races_.size(); ++s) {
+    for (int k = 1; k <= 5; ++k) {
+      SCOPED_TRACE(races_[s].key + " O" + std::to_string(k));
+      for (size_t line : {2 * s, 2 * s + 1}) {
+        const std::string record = OddsLine(k, line);
+        if (TrimBlanks(record).empty()) continue;
+        EXPECT_EQ(ArchivedAt(k, record), record);
+      }
+    }
+  }
+  EXPECT_EQ(Run({"archive", "check"}).exit_code, 0);
+}
+
+TEST_F(OddsCommandsTest, AnArchiveThatCannotBeOpenedIsSaidOnceAndTheFetchGoesOn) {
+  if (!ArchiveBuilt()) GTEST_SKIP() << "this build has no odds archive";
+  fs::create_directories(app_.path() / "odds.sqlite");  // a folder where the database belongs
+  test::CliRun batch = RunAt({"odds", "--day", kSaturday, "--races", "all"}, kMorning);
+  EXPECT_EQ(batch.exit_code, 0);
+  EXPECT_TRUE(batch.err.starts_with("ｵｯｽﾞ履歴を開けません")) << batch.err;
+  EXPECT_EQ(std::count(batch.err.begin(), batch.err.end(), '\n'), 1) << batch.err;
+  for (size_t s = 0; s < races_.size(); ++s)
+    EXPECT_EQ(KeyOf(OddsLine(1, 2 * s)), races_[s].key);
 }
 
 }  // namespace

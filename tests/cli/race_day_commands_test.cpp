@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "archive/odds_archive.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
@@ -94,6 +95,26 @@ TEST_F(RaceDayCommandsTest, AutorunTakesBothSnapshotsOfEveryRaceAndTheResults) {
 
   // Asking for results before any is out is no error: the log holds nothing but its start.
   for (const std::string& line : ErrorLogLines()) EXPECT_FALSE(IsErrorLine(line)) << line;
+}
+
+TEST_F(RaceDayCommandsTest, AutorunKeepsEverySnapshotInTheOddsArchive) {
+  if (!ArchiveBuilt()) GTEST_SKIP() << "this build has no odds archive";
+  const test::CliRun run = Autorun("2026-06-06 09:30", "17:30");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (size_t s = 0; s < races_.size(); ++s) {
+    for (int k = 1; k <= 5; ++k) {
+      SCOPED_TRACE(races_[s].key + " O" + std::to_string(k));
+      for (size_t line : {2 * s, 2 * s + 1}) {
+        const std::string record = OddsLine(k, line);
+        ASSERT_EQ(KeyOf(record), races_[s].key);
+        EXPECT_EQ(ArchivedAt(k, record), record);
+      }
+    }
+  }
+  const test::CliRun check = Run({"archive", "check"});
+  EXPECT_EQ(check.exit_code, 0) << check.err;
+  EXPECT_TRUE(check.out.starts_with("ｵｯｽﾞ履歴に問題はありません")) << check.out;
 }
 
 TEST_F(RaceDayCommandsTest, AutorunAtARealFetchPaceTakesTheSnapshotsWhoseMinutesPassInABatch) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
+#include "archive/odds_archive.h"
 #include "racing/bytes.h"
 #include "racing/day_files.h"
 #include "racing/records.h"
@@ -439,6 +441,37 @@ class AcquisitionTest : public QObject {
     QCOMPARE(w.link.odds_opens.begin()->first,
              std::string(FieldAt(w.controller.day().RawRA[1], head::kRaceKey, head::kRaceKeyLen)));
     QVERIFY(!TrimBlanks(w.OddsLine(1, 2)).empty());  // slot 1's first snapshot
+    QVERIFY(w.StatusLabel().isEmpty());
+
+    // The window's odds archive holds what the day file got, from quick odds.
+    if (ArchiveBuilt()) {
+      OddsArchive archive;
+      QVERIFY(archive.Open(w.app_dir, w.clock, ArchiveAccess::Read));
+      const auto series = archive.Series(w.link.odds_opens.begin()->first, 1);
+      QCOMPARE(series.value.size(), size_t{1});
+      QCOMPARE(series.value[0].record, w.OddsLine(1, 2));
+      QVERIFY(series.value[0].source == ArchiveSource::QuickOdds);
+    }
+  }
+
+  void AnArchiveThatCannotBeOpenedLeavesTheFetchesWorking() {
+    if (!ArchiveBuilt()) QSKIP("this build has no odds archive");
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "app" / "odds.sqlite");  // a folder where the database belongs
+    Window w(root);
+    const QString said = w.window.statusBar()->currentMessage();
+    QVERIFY2(said.startsWith(QString::fromUtf8("ｵｯｽﾞ履歴を開けません")), qPrintable(said));
+    int logged = 0;
+    for (const std::string& line : w.controller.startup().error_log.lines())
+      logged += FromCp932(line).contains(QString::fromUtf8("ｵｯｽﾞ履歴を開けません"));
+    QCOMPARE(logged, 1);
+    DownloadCards(w);
+    w.clock.SkipTo(Saturday(9, 30));
+    QVERIFY(w.window.LoadDay(ToCp932(kSaturday)));
+    w.window.SelectRace(1);
+    w.window.Run(QString::fromUtf8("速報ｵｯｽﾞ"));
+    QVERIFY(!TrimBlanks(w.OddsLine(1, 2)).empty());
     QVERIFY(w.StatusLabel().isEmpty());
   }
 

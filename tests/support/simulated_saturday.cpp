@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "archive/odds_archive.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
@@ -71,6 +72,17 @@ std::string SimulatedSaturday::OddsLine(int k, size_t n) const {
   const std::vector<std::string> lines =
       AppLines(fs::path("Data") / PathFromUtf8(std::string(kSaturday) + ".jvO" + std::to_string(k)));
   return n < lines.size() ? lines[n] : std::string();
+}
+
+std::string SimulatedSaturday::ArchivedAt(int k, const std::string& record) const {
+  const FixedClock clock{JapanTime{2026, 6, 6, 12, 0, 0}};
+  OddsArchive archive;
+  EXPECT_TRUE(archive.Open(app_.path(), clock, ArchiveAccess::Read))
+      << Cp932ToUtf8Lossy(archive.error());
+  const std::string key = KeyOf(record);
+  const auto found = archive.AtOrBefore(key, k, AnnouncedAt(record, key).value_or(0));
+  EXPECT_TRUE(found.ok()) << Cp932ToUtf8Lossy(found.error);
+  return found.value ? found.value->record : std::string();
 }
 
 std::string SimulatedSaturday::KeyOf(const std::string& record) {

@@ -38,6 +38,11 @@ class SimulatedSaturday : public ::testing::Test {
   std::string OddsLine(int k, size_t n) const;
   std::vector<std::string> AppLines(const std::filesystem::path& relative) const;
 
+  // The odds archive's announcement of kind k in force at the announcement time of a day-file
+  // record, read from the application folder's odds.sqlite; empty when there is none (the error,
+  // if any, added as a test failure).
+  std::string ArchivedAt(int k, const std::string& record) const;
+
   static std::string KeyOf(const std::string& record);
   static std::string AnnouncedOf(const std::string& record);  // odds: mmddhhmm
   // "<track><race>" as DLlabel shows it (UTF-8).
