@@ -45,6 +45,15 @@ std::string JvLinkChoiceText(const JvLinkChoice& choice) {
          choice.bridge.port;
 }
 
+void NoteServiceFolders(JvLinkChoiceSources& sources, const std::filesystem::path& given,
+                        const std::filesystem::path& app_dir) {
+  sources.service_folder_given = !given.empty();
+  std::error_code error;
+  sources.app_dir_has_service = std::filesystem::exists(app_dir / "service", error);
+  if (!sources.service_folder_given && !sources.app_dir_has_service)
+    sources.control_registered = JvLinkControlRegistered();
+}
+
 JvLinkChoice ResolveJvLinkChoice(const JvLinkChoiceSources& sources) {
   if (sources.option && sources.option->kind != JvLinkKind::kAutomatic) return *sources.option;
   if (!sources.option && sources.setting && sources.setting->kind != JvLinkKind::kAutomatic)
@@ -118,13 +127,18 @@ std::string UnreadableTokenFileSettingMessage(const std::filesystem::path& file)
          Utf8ToCp932Lossy(Utf8Path(file));
 }
 
+std::string TokenLine(std::string_view text) {
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+}
+
 std::optional<std::string> ReadTokenFile(const std::filesystem::path& file) {
   std::optional<std::string> text = ReadFileBytes(file);
   if (!text) return std::nullopt;
-  std::string line = text->substr(0, text->find_first_of("\r\n"));
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  std::string line = TokenLine(*text);
+  if (line.empty()) return std::nullopt;
   return line;
 }
 

@@ -57,6 +57,11 @@ struct JvLinkChoiceSources {
   bool app_dir_has_service = false;     // AppDir/service exists
   bool control_registered = false;      // JvLinkControlRegistered()
 };
+// Fills the automatic choice's part of sources: whether a service folder was given (`given`, from
+// GivenServiceFolder), whether AppDir/service exists, and, only when neither, whether the control
+// is registered (a registry lookup on Windows).
+void NoteServiceFolders(JvLinkChoiceSources& sources, const std::filesystem::path& given,
+                        const std::filesystem::path& app_dir);
 // The choice that applies: the option's, else the setting's, else the automatic one (an
 // "auto" option or setting passes on to the next); never kAutomatic.
 JvLinkChoice ResolveJvLinkChoice(const JvLinkChoiceSources& sources);
@@ -83,6 +88,8 @@ bool WriteJvLinkSetting(SettingsFile& settings, const JvLinkChoice& choice,
 std::string MalformedConnectionSettingMessage(std::string_view value);
 std::string UnreadableTokenFileSettingMessage(const std::filesystem::path& file);
 
+// The first line of a token file's text without surrounding blanks (spaces, tabs); may be empty.
+std::string TokenLine(std::string_view text);
 // The token of a token file: its first line without surrounding blanks; nullopt when the file
 // cannot be read or the line is empty.
 std::optional<std::string> ReadTokenFile(const std::filesystem::path& file);

@@ -61,11 +61,7 @@ std::unique_ptr<JvLinkConnection> OpenWindowJvLink(const WindowJvLinkOptions& op
   }
   const std::filesystem::path given_service =
       GivenServiceFolder(PathFromUtf8(options.service.toStdString()));
-  sources.service_folder_given = !given_service.empty();
-  std::error_code exists_error;
-  sources.app_dir_has_service = std::filesystem::exists(app_dir / "service", exists_error);
-  if (!sources.service_folder_given && !sources.app_dir_has_service)
-    sources.control_registered = JvLinkControlRegistered();
+  NoteServiceFolders(sources, given_service, app_dir);
   const std::filesystem::path service_folder = EmulatedServiceFolder(given_service, app_dir);
 
   JvLinkChoice choice = ResolveJvLinkChoice(sources);

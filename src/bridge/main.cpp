@@ -13,15 +13,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "acquire/jv_link_connection.h"
 #include "bridge/bridge_jv_link.h"
 #include "bridge/bridge_server.h"
 #include "bridge/bridge_worker.h"
 #include "racing/cp932.h"
+#include "shell/atomic_file.h"
 #include "shell/clock.h"
 #include "shell/utf8_arguments.h"
 #include "shell/virtual_clock.h"
@@ -29,8 +29,6 @@
 namespace {
 
 using namespace torvane;
-
-constexpr const char* kServiceDirEnvironmentVariable = "TORVANE_SERVICE_DIR";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "torvane-bridge: %s\n", message.c_str());
@@ -77,16 +75,12 @@ std::optional<std::string> ReadToken(const std::string& path, std::string& error
     return std::nullopt;
   }
 #endif
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> bytes = ReadFileBytes(PathFromUtf8(path));
+  if (!bytes) {
     error = "cannot read the token file " + path;
     return std::nullopt;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text = text.substr(0, text.find_first_of("\r\n"));
-  const size_t first = text.find_first_not_of(" \t");
-  const size_t last = text.find_last_not_of(" \t");
-  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  std::string text = TokenLine(*bytes);
   if (text.size() < 16 || text.size() > bridge::kMaxTokenBytes) {
     error = "the token file " + path + " must hold a token of 16 to " +
             std::to_string(bridge::kMaxTokenBytes) + " bytes on its first line";
@@ -147,8 +141,9 @@ int main(int argc, char** argv) {
   }
 #ifndef _WIN32
   // On Windows a bridge without --service serves the JV-Link control.
+  const std::string variable(kServiceDirEnvironmentVariable);
   if (service.empty())
-    if (const char* env = std::getenv(kServiceDirEnvironmentVariable); env && *env) service = env;
+    if (const char* env = std::getenv(variable.c_str()); env && *env) service = env;
 #endif
 
   bridge::JvLinkSettings settings{PathFromUtf8(service), start, speed.value_or(1.0)};

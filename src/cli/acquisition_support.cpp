@@ -93,11 +93,7 @@ ServiceConnection::ServiceConnection(const CLI::App& root, const AcquisitionOpti
       throw CliError{MalformedConnectionSettingMessage(Read(settings, kJvLinkConnection))};
   }
   const std::filesystem::path given_service = GivenServiceFolder(PathFromUtf8(options.service));
-  sources.service_folder_given = !given_service.empty();
-  std::error_code error;
-  sources.app_dir_has_service = std::filesystem::exists(app_dir / "service", error);
-  if (!sources.service_folder_given && !sources.app_dir_has_service)
-    sources.control_registered = JvLinkControlRegistered();
+  NoteServiceFolders(sources, given_service, app_dir);
   JvLinkChoice choice = ResolveJvLinkChoice(sources);
   const bool option_chose = sources.option && sources.option->kind == choice.kind;
   if (!options.token_file.empty()) {
