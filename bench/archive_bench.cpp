@@ -19,10 +19,13 @@ namespace fs = std::filesystem;
 using namespace torvane;
 using namespace std::chrono;
 
-const std::vector<test::OddsFetch>& DayFetches() {
-  static const std::vector<test::OddsFetch> fetches =
+// The simulated Saturday at the sparse cadence (realistic false) or the realistic one.
+const std::vector<test::OddsFetch>& DayFetches(bool realistic = false) {
+  static const std::vector<test::OddsFetch> sparse =
       test::SimulatedDayFetches(sys_days{year{2026} / June / 6}, 20260606);
-  return fetches;
+  static const std::vector<test::OddsFetch> dense =
+      test::SimulatedDayFetches(sys_days{year{2026} / June / 6}, 20260606, true);
+  return realistic ? dense : sparse;
 }
 
 // A fresh folder for a database, removed at the end.
@@ -35,6 +38,7 @@ class BenchFolder {
   }
   ~BenchFolder() {
     std::error_code ec;
+    if (getenv("KEEPDB")) { fprintf(stderr, "kept %s\n", path_.c_str()); return; }
     fs::remove_all(path_, ec);
   }
   const fs::path& path() const { return path_; }
@@ -49,8 +53,8 @@ const FixedClock& Clock() {
 }
 
 // Every fetch of the day appended, one batch each.
-void AppendDay(OddsArchive& archive) {
-  for (const test::OddsFetch& fetch : DayFetches()) {
+void AppendDay(OddsArchive& archive, bool realistic = false) {
+  for (const test::OddsFetch& fetch : DayFetches(realistic)) {
     const std::vector<ArchiveInput> batch = test::InputsOf({&fetch, 1});
     if (!archive.AppendBatch(batch).ok()) throw std::runtime_error("append failed");
   }
@@ -106,15 +110,17 @@ void BM_ArchiveSeriesOfRace(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveSeriesOfRace)->Unit(benchmark::kMicrosecond);
 
+// Arg 0: the sparse cadence; 1: the realistic one.
 void BM_ArchiveDaySize(benchmark::State& state) {
-  const double raw = static_cast<double>(test::RecordBytes(DayFetches()));
+  const bool realistic = state.range(0) != 0;
+  const double raw = static_cast<double>(test::RecordBytes(DayFetches(realistic)));
   double open_bytes = 0, closed_bytes = 0;
   for (auto _ : state) {
     BenchFolder folder;
     {
       OddsArchive archive;
       archive.Open(folder.path(), Clock());
-      AppendDay(archive);
+      AppendDay(archive, realistic);
       open_bytes = static_cast<double>(archive.Stats().value.disk_bytes);
     }
     OddsArchive reopened;
@@ -125,6 +131,40 @@ void BM_ArchiveDaySize(benchmark::State& state) {
   state.counters["size_ratio"] = open_bytes / raw;      // while the program runs (with the log)
   state.counters["closed_ratio"] = closed_bytes / raw;  // after it closed the database
 }
-BENCHMARK(BM_ArchiveDaySize)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArchiveDaySize)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+
+// The records in force at two moments of every race of the realistic day, five kinds each, as
+// the analysis at a pair of times reads them: 10:00, and ten minutes before each race's last
+// announcement (its post), from a connection that has read nothing yet.
+void BM_ArchiveDaySnapshots(benchmark::State& state) {
+  static BenchFolder folder;
+  static const bool filled = [] {
+    OddsArchive archive;
+    archive.Open(folder.path(), Clock());
+    AppendDay(archive, true);
+    return true;
+  }();
+  (void)filled;
+  std::map<std::string, std::int64_t> post;
+  for (const test::OddsFetch& fetch : DayFetches(true))
+    post[fetch.race_key] = *AnnouncedAt(fetch.records[0], fetch.race_key);
+  size_t found = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OddsArchive archive;
+    archive.Open(folder.path(), Clock(), ArchiveAccess::Read);
+    state.ResumeTiming();
+    found = 0;
+    for (const auto& [race, last] : post) {
+      const std::int64_t day = last / 10000 * 10000;
+      const std::int64_t minutes = last % 100 + last / 100 % 100 * 60 - 10;
+      for (std::int64_t at : {day + 1000, day + minutes / 60 * 100 + minutes % 60})
+        for (int kind = 1; kind <= 5; ++kind)
+          found += archive.AtOrBefore(race, kind, at).value.has_value() ? 1 : 0;
+    }
+  }
+  state.counters["records"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ArchiveDaySnapshots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

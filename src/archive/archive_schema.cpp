@@ -32,6 +32,20 @@ CREATE TABLE announcements (
 CREATE INDEX announcements_by_chain ON announcements (race_id, kind);
 CREATE INDEX announcements_by_time ON announcements (race_id, kind, announced, fetched);
 )sql",
+    // 1 -> 2: each delta names the row it is stored against (base_id; 0 for a keyframe), so that
+    // a chain may skip back more than one record; the rows of version 1 were each stored against
+    // the one before them in their chain. The index on (race_id, kind) goes: the time index
+    // starts with the same columns.
+    R"sql(
+ALTER TABLE announcements ADD COLUMN base_id INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX migration_chain_steps ON announcements (keyframe_id, chain_step);
+UPDATE announcements SET base_id = (
+  SELECT b.id FROM announcements b
+  WHERE b.keyframe_id = announcements.keyframe_id AND b.chain_step = announcements.chain_step - 1)
+WHERE chain_step > 0;
+DROP INDEX migration_chain_steps;
+DROP INDEX announcements_by_chain;
+)sql",
 };
 static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
 

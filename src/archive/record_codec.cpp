@@ -3,6 +3,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -98,22 +99,25 @@ std::int64_t DigitsValue(std::string_view field) {
 }
 
 // The rank each entry's odds (its first field) would give it, 1 + the entries with lower odds, as
-// the expected value of its rank field; -1 for an entry whose odds are not digits.
+// the expected value of its rank field; -1 for an entry whose odds are not digits. The odds and
+// the entry's index are packed into one key, so one sort of plain integers orders them.
 std::vector<std::int64_t> ExpectedRanks(std::string_view record, const OddsList& list) {
   const int entry = EntryWidth(list);
   const size_t width = static_cast<size_t>(list.widths[0]);
-  std::vector<std::int64_t> odds(static_cast<size_t>(list.count));
-  std::vector<std::int64_t> sorted;
+  std::vector<std::uint64_t> keys;
+  keys.reserve(static_cast<size_t>(list.count));
   for (int i = 0; i < list.count; ++i) {
-    odds[static_cast<size_t>(i)] =
+    const std::int64_t odds =
         DigitsValue(record.substr(static_cast<size_t>(list.start - 1 + entry * i), width));
-    if (odds[static_cast<size_t>(i)] >= 0) sorted.push_back(odds[static_cast<size_t>(i)]);
+    if (odds >= 0) keys.push_back(static_cast<std::uint64_t>(odds) << 16 | static_cast<unsigned>(i));
   }
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<std::int64_t> ranks(odds.size(), -1);
-  for (size_t i = 0; i < odds.size(); ++i)
-    if (odds[i] >= 0)
-      ranks[i] = 1 + (std::lower_bound(sorted.begin(), sorted.end(), odds[i]) - sorted.begin());
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::int64_t> ranks(static_cast<size_t>(list.count), -1);
+  std::int64_t rank = 0;
+  for (size_t j = 0; j < keys.size(); ++j) {
+    if (j == 0 || keys[j] >> 16 != keys[j - 1] >> 16) rank = static_cast<std::int64_t>(j) + 1;
+    ranks[keys[j] & 0xFFFF] = rank;
+  }
   return ranks;
 }
 
@@ -213,19 +217,20 @@ bool Untransform(std::string_view stream, std::string_view base, std::string& re
           ok = false;
           return;
         }
+        char* field = record.data() + from;
         if (token == kSameAsBase) {
-          record.replace(from, n, base.substr(from, n));
+          std::memcpy(field, base.data() + from, n);
         } else if (token == kLiteral) {
           if (at + n > stream.size()) {
             ok = false;
             return;
           }
-          record.replace(from, n, stream.substr(at, n));
+          std::memcpy(field, stream.data() + at, n);
           at += n;
         } else if (token % 2 == 0) {
           const std::int64_t p = Expected(base.substr(from, n), list, f, i, expected);
           std::int64_t v = p + UnZigZag(token >> 1);
-          for (size_t i = n; i-- > 0; v /= 10) record[from + i] = static_cast<char>('0' + v % 10);
+          for (size_t i = n; i-- > 0; v /= 10) field[i] = static_cast<char>('0' + v % 10);
           if (v != 0 || p + UnZigZag(token >> 1) < 0) ok = false;  // more digits than the field
         } else {
           ok = false;

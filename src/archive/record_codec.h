@@ -1,6 +1,6 @@
 // The stored form of an odds record: a zstd frame of the record's fields written as differences
-// from a base. A keyframe's base is a blank record; a delta's is the previous record of the same
-// race and kind, so that a field that kept its value costs next to nothing and one that moved a
+// from a base. A keyframe's base is a blank record; a delta's is an earlier record of the same
+// race and kind (the store chooses which: a few announcements back at most), so that a field that kept its value costs next to nothing and one that moved a
 // little costs its small difference. Odds fields are differences of values, a popularity rank the
 // difference from the rank its entry's odds give it, any other field "as in the base" or its
 // bytes; bytes outside the odds lists are XOR-ed with the base's. A keyframe every
@@ -16,7 +16,8 @@
 namespace torvane {
 
 // A keyframe starts the chain of a race and kind and every kKeyframeInterval-th record after it.
-inline constexpr int kKeyframeInterval = 16;
+// Chains written before 2026-12-14 have a keyframe every 16 records; they read the same.
+inline constexpr int kKeyframeInterval = 32;
 
 class RecordCodec {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/archive_schema.h"
@@ -17,6 +18,14 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kPageSize = 16384;
+// Records kept decoded by a connection (about 4 KB each on average).
+constexpr size_t kDecodedCacheSize = 512;
+
+// The step of the record a delta at `step` is stored against: the step with its lowest set bit
+// cleared (13 = 0b1101 against 12, 12 against 8, 8 against the keyframe at 0). A record then
+// lies at most one decode per set bit of its step from the keyframe, while most deltas are
+// taken against a record only one to four announcements older.
+constexpr std::int64_t BaseStep(std::int64_t step) { return step & (step - 1); }
 
 std::int64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ULL;
@@ -78,10 +87,6 @@ class SqliteArchiveStore final : public ArchiveStore {
       const std::function<std::string(const ArchiveEntry&)>& validate) const override;
 
  private:
-  struct Last {
-    std::int64_t id = 0;
-    std::string record;
-  };
   // The statement of a constant SQL text, prepared on its first use.
   StatementUse Use(const char* sql) const {
     std::unique_ptr<SqliteStatement>& statement = statements_[sql];
@@ -92,9 +97,11 @@ class SqliteArchiveStore final : public ArchiveStore {
   std::string Failure(std::string_view what) const;
   // The id of a race; 0 when it is not stored (nor created) or on error (*failed set).
   std::int64_t RaceId(std::string_view race_key, bool create, bool* failed) const;
-  // The records of a chain from its keyframe to `last_id` (ids of one race and kind).
-  std::optional<std::string> DecodeChain(std::int64_t race_id, std::int64_t kind,
-                                         std::int64_t keyframe_id, std::int64_t last_id) const;
+  // The record of a stored announcement: its base's record (and its base's, back to the
+  // keyframe) decoded first; nullopt when a link is missing or a body does not decode.
+  std::optional<std::string> DecodeRecord(std::int64_t id) const;
+  // Remembers a record decoded or stored, for the lookups and appends that follow.
+  void Remember(std::int64_t id, const std::string& record) const;
   // Stores one entry inside the open transaction; false on a database failure.
   bool AppendOne(const ArchiveEntry& entry, ArchiveAppendOutcome& outcome);
 
@@ -102,9 +109,10 @@ class SqliteArchiveStore final : public ArchiveStore {
   bool read_only_ = false;
   SqliteDatabase db_;
   mutable RecordCodec codec_;
-  // The last record stored by this connection per race and kind (checked against the table's
-  // last id before use, as another process may have appended since).
-  std::map<std::pair<std::int64_t, int>, Last> last_;
+  // Records recently decoded or stored, by id: an append's base and a lookup's chain are mostly
+  // there already. A stored row never changes, so an entry stays true; those of a batch that
+  // was rolled back are dropped with it (their ids may be given again).
+  mutable std::unordered_map<std::int64_t, std::string> decoded_;
   mutable std::map<const char*, std::unique_ptr<SqliteStatement>> statements_;  // before db_ closes
 };
 
@@ -173,24 +181,42 @@ std::int64_t SqliteArchiveStore::RaceId(std::string_view race_key, bool create,
   return id->Step() ? id->Int(0) : 0;
 }
 
-std::optional<std::string> SqliteArchiveStore::DecodeChain(std::int64_t race_id, std::int64_t kind,
-                                                           std::int64_t keyframe_id,
-                                                           std::int64_t last_id) const {
-  StatementUse chain =
-      Use("SELECT id, chain_step, record_size, body FROM announcements "
-          "WHERE race_id = ? AND kind = ? AND id BETWEEN ? AND ? ORDER BY id");
-  chain->Bind(1, race_id).Bind(2, kind).Bind(3, keyframe_id).Bind(4, last_id);
+void SqliteArchiveStore::Remember(std::int64_t id, const std::string& record) const {
+  if (decoded_.size() >= kDecodedCacheSize) decoded_.clear();
+  decoded_[id] = record;
+}
+
+std::optional<std::string> SqliteArchiveStore::DecodeRecord(std::int64_t id) const {
+  // Back along the base links to a record known or to the keyframe, then forward.
+  struct Link {
+    std::string body;
+    size_t size;
+    std::int64_t id;
+  };
+  std::vector<Link> links;
   std::optional<std::string> record;
-  std::int64_t step = -1;
-  while (chain->Step()) {
-    const bool keyframe = chain->Int(0) == keyframe_id;
-    if (chain->Int(1) != (keyframe ? 0 : step + 1)) return std::nullopt;
-    step = chain->Int(1);
-    record = codec_.Decode(chain->Blob(3), keyframe ? std::string_view() : *record,
-                           static_cast<size_t>(chain->Int(2)));
-    if (!record) return std::nullopt;
+  for (std::int64_t at = id, step = -1;;) {
+    if (auto known = decoded_.find(at); known != decoded_.end()) {
+      record = known->second;
+      break;
+    }
+    StatementUse row =
+        Use("SELECT base_id, chain_step, record_size, body FROM announcements WHERE id = ?");
+    row->Bind(1, at);
+    if (!row->Step()) return std::nullopt;
+    // A base lies earlier in the same chain: a smaller step, the keyframe at 0.
+    if (step >= 0 && row->Int(1) >= step) return std::nullopt;
+    step = row->Int(1);
+    links.push_back({std::string(row->Blob(3)), static_cast<size_t>(row->Int(2)), at});
+    if (step == 0) break;
+    at = row->Int(0);
   }
-  if (chain->failed() || step < 0) return std::nullopt;
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    record = codec_.Decode(link->body, record ? std::string_view(*record) : std::string_view(),
+                           link->size);
+    if (!record) return std::nullopt;
+    Remember(link->id, *record);
+  }
   return record;
 }
 
@@ -201,51 +227,62 @@ bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutco
   const std::int64_t digest = Fnv1a64(entry.record);
 
   // The same announcement already stored (the digest finds the candidates).
-  StatementUse same =
-      Use("SELECT id, keyframe_id FROM announcements WHERE race_id = ? AND kind = ? "
-          "AND announced = ? AND digest = ?");
-  same->Bind(1, race_id).Bind(2, entry.kind).Bind(3, entry.announced).Bind(4, digest);
-  while (same->Step()) {
-    std::optional<std::string> stored =
-        DecodeChain(race_id, entry.kind, same->Int(1), same->Int(0));
+  std::vector<std::int64_t> candidates;
+  {
+    StatementUse same =
+        Use("SELECT id FROM announcements WHERE race_id = ? AND kind = ? "
+            "AND announced = ? AND digest = ?");
+    same->Bind(1, race_id).Bind(2, entry.kind).Bind(3, entry.announced).Bind(4, digest);
+    while (same->Step()) candidates.push_back(same->Int(0));
+    if (same->failed()) return false;
+  }
+  for (std::int64_t candidate : candidates) {
+    std::optional<std::string> stored = DecodeRecord(candidate);
     if (stored && *stored == entry.record) {
       ++outcome.duplicates;
       return true;
     }
   }
-  if (same->failed()) return false;
 
-  // The chain goes on from the race and kind's last record, or a keyframe starts a new one.
-  StatementUse last =
-      Use("SELECT id, keyframe_id, chain_step FROM announcements "
-          "WHERE race_id = ? AND kind = ? ORDER BY id DESC LIMIT 1");
-  last->Bind(1, race_id).Bind(2, entry.kind);
-  std::int64_t keyframe_id = 0, step = 0;
+  // The chain goes on from the race and kind's last record, against the record of its base step,
+  // or a keyframe starts a new one.
+  std::int64_t keyframe_id = 0, step = 0, base_id = 0;
   std::optional<std::string> base;
-  if (last->Step() && last->Int(2) + 1 < kKeyframeInterval) {
-    const std::int64_t last_id = last->Int(0);
-    Last& cached = last_[{race_id, entry.kind}];
-    if (cached.id == last_id)
-      base = cached.record;
-    else
-      base = DecodeChain(race_id, entry.kind, last->Int(1), last_id);
-    if (base) {
+  {
+    StatementUse last =
+        Use("SELECT id, keyframe_id, chain_step FROM announcements "
+            "WHERE race_id = ? AND kind = ? ORDER BY id DESC LIMIT 1");
+    last->Bind(1, race_id).Bind(2, entry.kind);
+    if (last->Step() && last->Int(2) + 1 < kKeyframeInterval) {
       keyframe_id = last->Int(1);
       step = last->Int(2) + 1;
     }
+    if (last->failed()) return false;
   }
-  if (last->failed()) return false;
+  if (step > 0) {
+    StatementUse base_row =
+        Use("SELECT id FROM announcements WHERE race_id = ? AND kind = ? AND keyframe_id = ? "
+            "AND chain_step = ?");
+    base_row->Bind(1, race_id).Bind(2, entry.kind).Bind(3, keyframe_id).Bind(4, BaseStep(step));
+    if (base_row->Step()) base_id = base_row->Int(0);
+    if (base_row->failed()) return false;
+    if (base_id != 0) base = DecodeRecord(base_id);
+    if (!base) step = 0;  // a chain that does not decode is left behind: a keyframe starts anew
+  }
 
   StatementUse next_id = Use("SELECT coalesce(max(id), 0) + 1 FROM announcements");
   if (!next_id->Step()) return false;
   const std::int64_t id = next_id->Int(0);
-  if (!base) keyframe_id = id;
+  if (step == 0) {
+    keyframe_id = id;
+    base_id = 0;
+  }
   const std::string body = codec_.Encode(entry.record, base ? *base : std::string_view());
   if (body.empty()) return false;
   StatementUse insert =
       Use("INSERT INTO announcements (id, race_id, kind, announced, fetched, source, "
-          "record_size, digest, keyframe_id, chain_step, body) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+          "record_size, digest, keyframe_id, chain_step, base_id, body) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   insert->Bind(1, id)
       .Bind(2, race_id)
       .Bind(3, entry.kind)
@@ -256,9 +293,10 @@ bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutco
       .Bind(8, digest)
       .Bind(9, keyframe_id)
       .Bind(10, step)
-      .BindBlob(11, body);
+      .Bind(11, base_id)
+      .BindBlob(12, body);
   if (!insert->Run()) return false;
-  last_[{race_id, entry.kind}] = Last{id, entry.record};
+  Remember(id, entry.record);
   ++outcome.added;
   return true;
 }
@@ -280,7 +318,7 @@ ArchiveAppendOutcome SqliteArchiveStore::Append(std::span<const ArchiveEntry> en
   if (outcome.ok() && !db_.Execute("COMMIT")) outcome = {{}, {}, {}, {}, Failure(cannot_write)};
   if (!outcome.ok()) {
     db_.Execute("ROLLBACK");
-    last_.clear();  // what this batch cached was rolled back with it
+    decoded_.clear();  // what this batch remembered was rolled back with it
   }
   return outcome;
 }
@@ -294,18 +332,21 @@ ArchiveRead<std::vector<ArchiveEntry>> SqliteArchiveStore::Series(std::string_vi
   if (failed) return {{}, Failure(cannot_read)};
   if (race_id == 0) return read;
   StatementUse rows =
-      Use("SELECT id, announced, fetched, source, record_size, keyframe_id, "
-          "chain_step, body FROM announcements WHERE race_id = ? AND kind = ? "
-          "ORDER BY id");
+      Use("SELECT id, announced, fetched, source, record_size, chain_step, base_id, "
+          "body FROM announcements WHERE race_id = ? AND kind = ? ORDER BY id");
   rows->Bind(1, race_id).Bind(2, kind);
-  std::string previous;
+  std::unordered_map<std::int64_t, size_t> index_of;  // the records read so far, by id
   while (rows->Step()) {
-    const bool keyframe = rows->Int(0) == rows->Int(5);
-    std::optional<std::string> record =
-        codec_.Decode(rows->Blob(7), keyframe ? std::string_view() : std::string_view(previous),
-                      static_cast<size_t>(rows->Int(4)));
+    const bool keyframe = rows->Int(5) == 0;
+    const auto base = index_of.find(rows->Int(6));
+    std::optional<std::string> record;
+    if (keyframe || base != index_of.end())
+      record = codec_.Decode(
+          rows->Blob(7),
+          keyframe ? std::string_view() : std::string_view(read.value[base->second].record),
+          static_cast<size_t>(rows->Int(4)));
     if (!record) return {{}, Undecodable(race_key, kind, rows->Int(1))};
-    previous = *record;
+    index_of[rows->Int(0)] = read.value.size();
     read.value.push_back({std::string(race_key), kind, rows->Int(1), rows->Int(2),
                           static_cast<ArchiveSource>(rows->Int(3)), std::move(*record)});
   }
@@ -326,7 +367,7 @@ ArchiveRead<std::optional<ArchiveEntry>> SqliteArchiveStore::AtOrBefore(std::str
   if (failed) return {{}, Failure(cannot_read)};
   if (race_id == 0) return {};
   StatementUse newest =
-      Use("SELECT id, keyframe_id, announced, fetched, source FROM announcements "
+      Use("SELECT id, announced, fetched, source FROM announcements "
           "WHERE race_id = ? AND kind = ? AND announced <= ? "
           "ORDER BY announced DESC, fetched DESC, id DESC LIMIT 1");
   newest->Bind(1, race_id).Bind(2, kind).Bind(3, limit);
@@ -334,10 +375,13 @@ ArchiveRead<std::optional<ArchiveEntry>> SqliteArchiveStore::AtOrBefore(std::str
     if (newest->failed()) return {{}, Failure(cannot_read)};
     return {};
   }
-  std::optional<std::string> record = DecodeChain(race_id, kind, newest->Int(1), newest->Int(0));
-  if (!record) return {{}, Undecodable(race_key, kind, newest->Int(2))};
-  return {ArchiveEntry{std::string(race_key), kind, newest->Int(2), newest->Int(3),
-                       static_cast<ArchiveSource>(newest->Int(4)), std::move(*record)},
+  const std::int64_t id = newest->Int(0), announced = newest->Int(1), fetched = newest->Int(2);
+  const auto source = static_cast<ArchiveSource>(newest->Int(3));
+  newest->Reset();  // no read transaction is kept open while the chain is read
+  std::optional<std::string> record = DecodeRecord(id);
+  if (!record) return {{}, Undecodable(race_key, kind, announced)};
+  return {ArchiveEntry{std::string(race_key), kind, announced, fetched, source,
+                       std::move(*record)},
           {}};
 }
 
@@ -378,32 +422,41 @@ std::vector<std::string> SqliteArchiveStore::Check(
 
   StatementUse rows =
       Use("SELECT a.id, r.race_key, a.kind, a.announced, a.fetched, a.source, "
-          "a.record_size, a.digest, a.keyframe_id, a.chain_step, a.body "
+          "a.record_size, a.digest, a.keyframe_id, a.chain_step, a.base_id, a.body "
           "FROM announcements a JOIN races r ON r.race_id = a.race_id "
           "ORDER BY a.race_id, a.kind, a.id");
+  // The rows of the race and kind read so far: their chain, step and record (none when it did
+  // not decode).
+  struct Read {
+    std::int64_t keyframe_id, step;
+    std::optional<std::string> record;
+  };
+  std::unordered_map<std::int64_t, Read> group;
   std::string group_key;
-  std::int64_t group_kind = 0, previous_keyframe = 0, previous_step = -1;
-  std::optional<std::string> previous;
+  std::int64_t group_kind = 0;
   while (rows->Step()) {
     const std::string race_key(rows->Text(1));
     const std::int64_t kind = rows->Int(2), announced = rows->Int(3);
     if (race_key != group_key || kind != group_kind) {
       group_key = race_key;
       group_kind = kind;
-      previous.reset();
-      previous_step = -1;
+      group.clear();
     }
     const std::string where =
         RaceAndKind(race_key, kind) + " " + AnnouncedText(announced) + std::string(CP932("："));
     const std::int64_t id = rows->Int(0), keyframe_id = rows->Int(8), step = rows->Int(9);
+    const std::string_view body = rows->Blob(11);
     const bool keyframe = step == 0;
-    const bool linked = keyframe ? keyframe_id == id && RecordCodec::IsKeyframe(rows->Blob(10))
-                                 : previous_step + 1 == step && previous_keyframe == keyframe_id;
+    const auto base = group.find(rows->Int(10));
+    // A keyframe starts its chain; a delta's base is an earlier row of the same chain.
+    const bool linked = keyframe ? keyframe_id == id && RecordCodec::IsKeyframe(body)
+                                 : base != group.end() && base->second.keyframe_id == keyframe_id &&
+                                       base->second.step < step;
     std::optional<std::string> record;
     if (!linked)
       problems.push_back(where + std::string(CP932("差分の連なりが切れています。")));
-    else if (keyframe || previous)
-      record = codec_.Decode(rows->Blob(10), keyframe ? std::string_view() : *previous,
+    else if (keyframe || base->second.record)
+      record = codec_.Decode(body, keyframe ? std::string_view() : *base->second.record,
                              static_cast<size_t>(rows->Int(6)));
     if (linked && !record)
       problems.push_back(where + std::string(CP932("ﾚｺｰﾄﾞを復元できません。")));
@@ -417,9 +470,7 @@ std::vector<std::string> SqliteArchiveStore::Check(
                                                   rows->Int(4), *source, *record});
       if (!problem.empty()) problems.push_back(std::move(problem));
     }
-    previous = std::move(record);
-    previous_keyframe = keyframe_id;
-    previous_step = step;
+    group[id] = Read{keyframe_id, step, std::move(record)};
   }
   if (rows->failed()) problems.push_back(Failure(CP932("ｵｯｽﾞ履歴を検査できません")));
   return problems;

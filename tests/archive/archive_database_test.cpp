@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "archive/archive_fixture.h"
+#include "archive/archive_schema.h"
+#include "archive/record_codec.h"
+#include "support/temp_dir.h"
 
 namespace torvane {
 namespace {
@@ -65,7 +68,8 @@ TEST_F(OddsArchiveTest, ALockedDatabaseFailsTheBatchWholeAndTheNextOneGoesIn) {
 TEST_F(OddsArchiveTest, ANewerVersionsDatabaseOpensReadOnly) {
   const test::OddsFetch& fetch = Fetches().front();
   AppendAll(archive_, {&fetch, 1});
-  Sql(app_.path(), "UPDATE schema_version SET version = 2");
+  Sql(app_.path(),
+      ("UPDATE schema_version SET version = " + std::to_string(kArchiveSchemaVersion + 1)).c_str());
 
   OddsArchive newer;
   ASSERT_TRUE(newer.Open(app_.path(), clock_)) << Utf8(newer.error());
@@ -75,6 +79,93 @@ TEST_F(OddsArchiveTest, ANewerVersionsDatabaseOpensReadOnly) {
   const ArchiveAppendOutcome outcome = newer.AppendBatch(test::InputsOf({&Fetches()[1], 1}));
   EXPECT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error, newer.notice());
+}
+
+// A database of the first layout, in which each delta was stored against the record before it in
+// its chain (a keyframe every 16 records), is brought to the current layout when opened and reads
+// the same: every series, a record at a time, a duplicate recognised, appends going on from it.
+TEST_F(OddsArchiveTest, AFirstLayoutDatabaseIsMigratedAndReadsTheSame) {
+  const test::TempDir old_app;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((old_app.path() / "odds.sqlite").string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+INSERT INTO schema_version (version) VALUES (1);
+CREATE TABLE races (race_id INTEGER PRIMARY KEY, race_key TEXT NOT NULL UNIQUE,
+                    race_date INTEGER NOT NULL);
+CREATE INDEX races_by_date ON races (race_date);
+CREATE TABLE announcements (
+  id INTEGER PRIMARY KEY, race_id INTEGER NOT NULL REFERENCES races (race_id),
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 5), announced INTEGER NOT NULL,
+  fetched INTEGER NOT NULL, source INTEGER NOT NULL, record_size INTEGER NOT NULL,
+  digest INTEGER NOT NULL, keyframe_id INTEGER NOT NULL, chain_step INTEGER NOT NULL,
+  body BLOB NOT NULL);
+CREATE INDEX announcements_by_chain ON announcements (race_id, kind);
+CREATE INDEX announcements_by_time ON announcements (race_id, kind, announced, fetched);
+)sql", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    RecordCodec codec;
+    std::map<std::string, std::int64_t> race_ids;
+    std::map<std::pair<std::string, int>, std::pair<std::int64_t, std::int64_t>> chain;  // keyframe, step
+    std::map<std::pair<std::string, int>, std::string> previous;
+    std::int64_t id = 0;
+    for (const test::OddsFetch& fetch : Fetches()) {
+      if (!race_ids.contains(fetch.race_key)) {
+        race_ids[fetch.race_key] = static_cast<std::int64_t>(race_ids.size()) + 1;
+        const std::string sql = "INSERT INTO races VALUES (" +
+                                std::to_string(race_ids[fetch.race_key]) + ", '" + fetch.race_key +
+                                "', " + fetch.race_key.substr(0, 8) + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      }
+      for (int kind = 1; kind <= 5; ++kind) {
+        const std::string& record = fetch.records[static_cast<size_t>(kind - 1)];
+        auto& [keyframe, step] = chain[{fetch.race_key, kind}];
+        const bool delta = keyframe != 0 && step + 1 < 16;
+        step = delta ? step + 1 : 0;
+        if (!delta) keyframe = id + 1;
+        const std::string body =
+            codec.Encode(record, delta ? previous[{fetch.race_key, kind}] : std::string());
+        previous[{fetch.race_key, kind}] = record;
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "INSERT INTO announcements VALUES "
+                                     "(?, ?, ?, ?, 20260606120000, 4, ?, ?, ?, ?, ?)",
+                                     -1, &insert, nullptr),
+                  SQLITE_OK);
+        std::uint64_t digest = 14695981039346656037ULL;  // FNV-1a 64
+        for (char c : record) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        sqlite3_bind_int64(insert, 1, ++id);
+        sqlite3_bind_int64(insert, 2, race_ids[fetch.race_key]);
+        sqlite3_bind_int64(insert, 3, kind);
+        sqlite3_bind_int64(insert, 4, *AnnouncedAt(record, fetch.race_key));
+        sqlite3_bind_int64(insert, 5, static_cast<std::int64_t>(record.size()));
+        sqlite3_bind_int64(insert, 6, static_cast<std::int64_t>(digest));
+        sqlite3_bind_int64(insert, 7, keyframe);
+        sqlite3_bind_int64(insert, 8, step);
+        sqlite3_bind_blob(insert, 9, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(insert);
+      }
+    }
+    sqlite3_close(db);
+  }
+
+  OddsArchive migrated;
+  ASSERT_TRUE(migrated.Open(old_app.path(), clock_)) << Utf8(migrated.error());
+  EXPECT_FALSE(migrated.read_only());
+  EXPECT_TRUE(migrated.Check().empty());
+  const std::string race = Fetches().front().race_key;
+  for (int kind = 1; kind <= 5; ++kind)
+    EXPECT_EQ(Records(migrated.Series(race, kind).value), Expected(race, kind)) << kind;
+  const std::vector<std::string> o5 = Expected(race, 5);
+  const std::optional<ArchiveEntry> middle =
+      migrated.AtOrBefore(race, 5, *AnnouncedAt(o5[20], race)).value;
+  ASSERT_TRUE(middle.has_value());
+  EXPECT_EQ(middle->record, o5[20]);
+  // A fetch received again is recognised in the migrated rows.
+  const ArchiveAppendOutcome again = migrated.AppendBatch(test::InputsOf({&Fetches()[5], 1}));
+  EXPECT_EQ(again.duplicates, 5);
+  EXPECT_EQ(again.added, 0);
 }
 
 }  // namespace

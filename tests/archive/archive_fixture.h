@@ -24,7 +24,8 @@ namespace torvane::test {
 inline const std::vector<test::OddsFetch>& Fetches() {
   static const std::vector<test::OddsFetch> fetches = [] {
     std::vector<test::OddsFetch> all = test::SimulatedDayFetches(
-        std::chrono::sys_days{std::chrono::year{2026} / std::chrono::June / 6}, 20260606);
+        std::chrono::sys_days{std::chrono::year{2026} / std::chrono::June / 6}, 20260606,
+        /*realistic=*/true);
     std::map<std::string, int> counts;
     for (const test::OddsFetch& fetch : all) ++counts[fetch.race_key];
     std::vector<std::pair<int, std::string>> by_count;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/archive_fixture.h"
+#include "archive/record_codec.h"
 #include "racing/cp932.h"
 #include "racing/records.h"
 #include "support/odds_series_day.h"
@@ -35,7 +36,7 @@ TEST_F(OddsArchiveTest, EveryRecordComesBackByteForByteInAnnouncementOrder) {
   std::set<std::string> races;
   for (const test::OddsFetch& fetch : Fetches()) races.insert(fetch.race_key);
   // The series are longer than a keyframe interval: they decode across keyframes.
-  ASSERT_GT(Expected(*races.begin(), 1).size(), 16u);
+  ASSERT_GT(Expected(*races.begin(), 1).size(), static_cast<size_t>(kKeyframeInterval));
   for (const std::string& race : races) {
     for (int kind = 1; kind <= 5; ++kind) {
       const ArchiveRead<std::vector<ArchiveEntry>> series = archive_.Series(race, kind);

@@ -7,10 +7,12 @@
 
 namespace torvane::test {
 
-std::vector<OddsFetch> SimulatedDayFetches(std::chrono::sys_days date, std::uint64_t seed) {
+std::vector<OddsFetch> SimulatedDayFetches(std::chrono::sys_days date, std::uint64_t seed,
+                                           bool realistic) {
   const std::vector<sim::MeetingDay> days = sim::MeetingDays(date, date, seed);
   if (days.empty()) throw std::runtime_error("not a meeting day of the simulator");
-  const sim::DayService service = sim::GenerateMeetingDay(days.front(), seed);
+  const sim::DayService service = sim::GenerateMeetingDay(
+      days.front(), seed, realistic ? sim::Cadence::kRealistic : sim::Cadence::kSparse);
   constexpr std::string_view kOddsFolder = "realtime/odds/";
   std::vector<OddsFetch> fetches;
   for (const sim::ServiceFile& file : service.files) {

@@ -22,7 +22,9 @@ struct OddsFetch {
 
 // The fetches of a simulated meeting day, every race's announcements in order, race after race
 // (the day must be a meeting day of the simulator: a Saturday or a Sunday).
-std::vector<OddsFetch> SimulatedDayFetches(std::chrono::sys_days date, std::uint64_t seed);
+// realistic: the simulator's realistic cadence (every minute near post) instead of its sparse one.
+std::vector<OddsFetch> SimulatedDayFetches(std::chrono::sys_days date, std::uint64_t seed,
+                                           bool realistic = false);
 
 // The archive inputs of fetches (viewing their records).
 std::vector<ArchiveInput> InputsOf(std::span<const OddsFetch> fetches,

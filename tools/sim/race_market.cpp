@@ -115,13 +115,26 @@ RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales,
   Race at = race;
   Book close;
   Quotes close_quotes;
+  // The bettors' view of each horse wanders about its trend by about 2 %. At the sparse cadence
+  // each announcement draws it afresh (the bytes it has always given). At the realistic one it
+  // is a path with a memory of half an hour (an Ornstein-Uhlenbeck process): odds a minute apart
+  // differ by a fraction of that, odds an hour apart as much as fresh draws, as a market whose
+  // money comes in continuously moves.
+  std::vector<double> wander(race.horses.size(), 0.0);
+  constexpr double kWanderMemoryMinutes = 30.0;
   for (int k = 0; k < n; ++k) {
     const Minutes t = m.announced[static_cast<size_t>(k)];
     const bool last = k == n - 1;
     std::vector<double> strength = StrengthsAt(stages, m.announced.front(), m.post, t);
-    for (double& s : strength) {
+    const double keep =
+        cadence == Cadence::kSparse || k == 0
+            ? 0.0
+            : std::exp(-static_cast<double>(t - m.announced[static_cast<size_t>(k - 1)]) /
+                       kWanderMemoryMinutes);
+    for (size_t h = 0; h < strength.size(); ++h) {
       const double noise = drift.Normal();  // drawn at every announcement, the last included
-      if (!last) s *= std::exp(0.02 * noise);
+      wander[h] = keep * wander[h] + std::sqrt(1.0 - keep * keep) * noise;
+      if (!last) strength[h] *= std::exp(0.02 * wander[h]);
     }
     for (size_t h = 0; h < at.horses.size(); ++h) {
       if (race.horses[h].scratch == Scratch::kLate) {
