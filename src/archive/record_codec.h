@@ -1,7 +1,7 @@
 // The stored form of an odds record: a zstd frame of the record's fields written as differences
 // from a base. A keyframe's base is a blank record; a delta's is an earlier record of the same
-// race and kind (the store chooses which: a few announcements back at most), so that a field that kept its value costs next to nothing and one that moved a
-// little costs its small difference. Odds fields are differences of values, a popularity rank the
+// race and kind (the store chooses which), so that a field that kept its value costs next to
+// nothing and one that moved a little costs its small difference. Odds fields are differences of values, a popularity rank the
 // difference from the rank its entry's odds give it, any other field "as in the base" or its
 // bytes; bytes outside the odds lists are XOR-ed with the base's. A keyframe every
 // kKeyframeInterval records keeps the chain a lookup decodes short. docs/archive.md has the
