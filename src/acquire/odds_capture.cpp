@@ -49,6 +49,8 @@ void CaptureBatch::Add(int kind, std::string_view record, std::int64_t fetched) 
 }
 
 std::string OddsCapture::Commit(const CaptureBatch& records, ArchiveSource source) {
+  last_added_ = 0;
+  last_duplicates_ = 0;
   if (!active() || records.records_.empty()) return {};
   const std::int64_t now = FetchedNow(clock_);
   std::vector<ArchiveInput> batch;
@@ -57,6 +59,8 @@ std::string OddsCapture::Commit(const CaptureBatch& records, ArchiveSource sourc
     batch.push_back(ArchiveInput{FieldAt(r.record, head::kRaceKey, head::kRaceKeyLen), r.kind,
                                  r.record, source, r.fetched != 0 ? r.fetched : now});
   const ArchiveAppendOutcome outcome = archive_->AppendBatch(batch);
+  last_added_ = outcome.added;
+  last_duplicates_ = outcome.duplicates;
 
   if (!outcome.refusals.empty()) {
     std::string text = Utf8ToCp932Lossy("ｵｯｽﾞ履歴（odds.sqlite）に保存しなかったﾚｺｰﾄﾞが" +

@@ -72,6 +72,10 @@ class OddsCapture {
   bool failure_reported() const { return failure_reported_; }
   // Write failures reported so far (each after a success or the start).
   int failures_reported() const { return failures_reported_; }
+  // What the last Commit stored: announcements new to the archive and those it already held (0
+  // when nothing was written).
+  int last_added() const { return last_added_; }
+  int last_duplicates() const { return last_duplicates_; }
 
  private:
   OddsArchive* archive_;
@@ -79,6 +83,8 @@ class OddsCapture {
   const Clock& clock_;
   bool failure_reported_ = false;
   int failures_reported_ = 0;
+  int last_added_ = 0;
+  int last_duplicates_ = 0;
 };
 
 }  // namespace torvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "acquire/jv_result_text.h"
 #include "racing/bytes.h"
 #include "racing/code_tables.h"
 #include "racing/cp932.h"
@@ -112,7 +113,9 @@ OddsAcquisition::OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& err
       gate_(gate),
       view_(view),
       loaded_day_(std::move(loaded_day)),
-      capture_(capture) {}
+      capture_(capture) {
+  last_fetch_.fill(-1);
+}
 
 bool OddsAcquisition::RefuseStaleCards(const DayData& day) {
   if (CardsAreFinal(day)) return false;
@@ -161,6 +164,11 @@ bool OddsAcquisition::SetAutomatic(bool checked) {
     return refuse(CP932("本日のﾃﾞｰﾀを読み込んでください。"));
   if (RefuseStaleCards(*info.day)) return false;
   done_.Clear();
+  last_fetch_.fill(-1);
+  budget_ = CycleBudget{};
+  series_link_failure_reported_ = false;
+  series_polls_ = 0;
+  series_added_ = 0;
   look_pending_ = false;
   since_minute_ = MinuteOf(clock_.Now());
   automatic_ = true;
@@ -198,7 +206,11 @@ void OddsAcquisition::LookAtPlannedMinutes() {
     MarkStarted(done_, due);
     // Those whose race has started are missed; the rest make the batch.
     std::erase_if(due, [&](const DueRace& race) { return RaceStarted(race); });
-    if (due.empty()) continue;
+    if (due.empty()) {
+      // Nothing planned is due: the series polls may use what the minute's budget has left.
+      if (series_capture_ && PollSeries(info)) look_pending_ = true;
+      continue;
+    }
     RunBatch(info, due, MinuteOf(now));
     // The batch took its time: what came due meanwhile is looked at at once.
     look_pending_ = true;
@@ -238,11 +250,100 @@ void OddsAcquisition::RunBatch(const LoadedDayInfo& info, const std::vector<DueR
     RunOddsBatch(link_, target, fetch_race_keys_, error_log_, clock_, view_, [&](size_t i) {
       if (RaceStarted(races[i])) return false;
       NoteIfLate(races[i], look_minute);
+      const int minute = MinuteOf(clock_.Now());
+      last_fetch_[static_cast<size_t>(races[i].slot)] = minute;
+      budget_.Spend(minute);
       return true;
     });
   }
   // After the last key: the new snapshots into the day data.
   gate_.RequestReload();
+}
+
+bool OddsAcquisition::SnapshotDue(const DayData& day) const {
+  return !DueRaces(day, since_minute_, MinuteOf(clock_.Now()), done_).empty();
+}
+
+bool OddsAcquisition::PollSeries(const LoadedDayInfo& info) {
+  if (!capture_ || !capture_->active()) return false;
+  const DayData& day = *info.day;
+  std::vector<SeriesRace> races;
+  for (int s = 0; s < kSlotCount; ++s) {
+    if (IsBlank(SlotRaceKey(day, s))) continue;
+    const std::optional<int> post =
+        MinuteOfDay(FieldAt(day.RawRA[s], ra::kPostTime, ra::kPostTimeLen));
+    races.push_back({s, post.value_or(-1), last_fetch_[static_cast<size_t>(s)]});
+  }
+  int minute = MinuteOf(clock_.Now());
+  const std::vector<int> due = SeriesPollsDue(races, minute, budget_.Left(minute));
+  if (due.empty()) return false;
+  // What the polls need, taken now: the window's messages run between polls and may reload the
+  // day or load another.
+  struct Poll {
+    int slot;
+    std::string key;
+    int post;
+  };
+  std::vector<Poll> polls;
+  for (int slot : due) {
+    const auto race = std::find_if(races.begin(), races.end(),
+                                   [slot](const SeriesRace& r) { return r.slot == slot; });
+    polls.push_back({slot, SlotRaceKey(day, slot), race->post});
+  }
+  const std::string day_entry = info.day_entry;
+  int polled = 0, added = 0;
+  bool snapshot_came_due = false;
+  {
+    FlagScope busy(busy_);
+    for (const Poll& poll : polls) {
+      const LoadedDayInfo current = loaded_day_();
+      if (!automatic_ || !current.day || current.day_entry != day_entry) break;
+      // The clock moves while polling: a planned snapshot come due goes first, a race whose post
+      // minute has passed is left, and the minute's budget is kept.
+      minute = MinuteOf(clock_.Now());
+      if (SnapshotDue(*current.day)) {
+        snapshot_came_due = true;
+        break;
+      }
+      if (minute > poll.post) continue;
+      if (budget_.Left(minute) <= 0) break;
+      const int slot = poll.slot;
+      const std::string& key = poll.key;
+      budget_.Spend(minute);
+      const SeriesPollOutcome outcome = PollRaceSeries(link_, key, *capture_);
+      last_fetch_[static_cast<size_t>(slot)] = minute;
+      ++polled;
+      added += outcome.added;
+      if (outcome.link_failed()) {
+        if (!series_link_failure_reported_) {
+          series_link_failure_reported_ = true;
+          const std::string text =
+              std::string(TrackName2(FieldAt(key, 9, 2))) + PadInt(FieldAt(key, 15, 2)) +
+              std::string(CP932("R:時系列ｵｯｽﾞ ")) +
+              (outcome.open_result != jv::kOk ? JvResultText("JVRTOpen", outcome.open_result)
+               : outcome.read_result != jv::kReadEnd
+                   ? JvResultText("JVRead", outcome.read_result)
+                   : JvResultText("JVClose", outcome.close_result));
+          view_.Beep();
+          view_.StatusLabel(text);
+          error_log_.AddError(clock_, text);
+        }
+      } else {
+        series_link_failure_reported_ = false;
+      }
+      if (!outcome.archive_error.empty()) {
+        view_.Beep();
+        view_.StatusLabel(outcome.archive_error);
+      }
+      view_.ProcessMessages();
+    }
+  }
+  series_polls_ += polled;
+  series_added_ += added;
+  if (polled > 0)
+    view_.StatusLabel(Format(std::string(CP932("時系列ｵｯｽﾞ: %dﾚｰｽ（%d件追加）")).c_str(), polled,
+                             added));
+  return snapshot_came_due;
 }
 
 void OddsAcquisition::QuickOdds() {
@@ -277,6 +378,7 @@ TimeSettingsForm ReadTimeSettings(const SettingsFile& settings) {
   form.first_minute = static_cast<int>(ReadInt(FieldAt(first, 3, 2)));
   form.second_minutes = Read(settings, kTimeSecond);
   form.results_interval = Read(settings, kTimeAutoRdataGet);
+  form.series_capture = Read(settings, kTimeSeriesCapture);
   return ClampTimeSettings(form);
 }
 
@@ -284,7 +386,8 @@ bool WriteTimeSettings(SettingsFile& settings, const TimeSettingsForm& form, std
   const TimeSettingsForm f = ClampTimeSettings(form);
   return Write(settings, kTimeFirst, f.first_hour * 100 + f.first_minute, error) &&
          Write(settings, kTimeSecond, f.second_minutes, error) &&
-         Write(settings, kTimeAutoRdataGet, f.results_interval, error);
+         Write(settings, kTimeAutoRdataGet, f.results_interval, error) &&
+         Write(settings, kTimeSeriesCapture, f.series_capture, error);
 }
 
 }  // namespace torvane

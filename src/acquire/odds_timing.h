@@ -24,6 +24,7 @@
 
 #include "acquire/jv_link.h"
 #include "acquire/odds_fetch.h"
+#include "acquire/series_capture.h"
 #include "racing/day_data.h"
 #include "shell/clock.h"
 #include "shell/error_log.h"
@@ -101,6 +102,13 @@ class OddsCommandView : public OddsFetchView {
 // quick-odds fetch ends in a reload of the day through the gate. The gate may hold work of this
 // object back, so the two are made and destroyed together (the main window owns both). The
 // batches and quick odds go to the odds archive too when a capture is given (odds_capture.h).
+//
+// With series capture on (and a capture given), a look that finds no snapshot due polls the races
+// due for it (series_capture.h) within what the minute's cycle budget has left, into the archive
+// only; a snapshot that comes due meanwhile stops the polls and is fetched first. A look that
+// polled says "時系列ｵｯｽﾞ: Nﾚｰｽ（M件追加）" in the status label. A poll's JV-Link error is reported
+// as the batch reports its errors (beep, status label, error-log line), once until a poll
+// succeeds again; the archive's write failures as the capture reports them.
 class OddsAcquisition {
  public:
   OddsAcquisition(JvLink& link, const Clock& clock, ErrorLog& error_log, DayReloadGate& gate,
@@ -129,6 +137,14 @@ class OddsAcquisition {
   // A tick came while a load or a fetch ran; its look follows when they have ended.
   bool look_pending() const { return look_pending_; }
 
+  // Series capture on or off (the setting Time/SeriesCapture, or autorun --series).
+  void SetSeriesCapture(bool on) { series_capture_ = on; }
+  bool series_capture() const { return series_capture_; }
+  // Series polls made and announcements they added to the archive, since the automatic
+  // acquisition was last switched on.
+  int series_polls() const { return series_polls_; }
+  int series_added() const { return series_added_; }
+
  private:
   bool RefuseStaleCards(const DayData& day);
   // Fetches what is due now, again and again while batches make more come due.
@@ -139,6 +155,10 @@ class OddsAcquisition {
   // (look_minute), with how many minutes after that minute it starts.
   void NoteIfLate(const DueRace& race, int look_minute);
   void RunBatch(const LoadedDayInfo& info, const std::vector<DueRace>& races, int look_minute);
+  // The series polls due now, within the budget. True when it stopped because a snapshot came
+  // due (the caller looks again).
+  bool PollSeries(const LoadedDayInfo& info);
+  bool SnapshotDue(const DayData& day) const;
 
   JvLink& link_;
   const Clock& clock_;
@@ -155,25 +175,34 @@ class OddsAcquisition {
   int since_minute_ = 0;       // the minute the automatic acquisition was switched on in
   DoneFlags done_;
   std::vector<std::string> fetch_race_keys_;  // FetchRaceKeys
+
+  bool series_capture_ = false;
+  std::array<int, kSlotCount> last_fetch_{};  // per slot: the minute of its last snapshot or
+                                              // series poll; -1 none since switched on
+  CycleBudget budget_;
+  bool series_link_failure_reported_ = false;
+  int series_polls_ = 0;
+  int series_added_ = 0;
 };
 
-// The time settings window "データ時刻設定": its four spin edits.
+// The time settings window "データ時刻設定": its four spin edits and the series capture box.
 struct TimeSettingsForm {
   int first_hour = 9;       // 9-10
   int first_minute = 40;    // 0-59
   int second_minutes = 20;  // 1-60: the second snapshot, minutes before post
   int results_interval = 15;  // 5-59: minutes between automatic results downloads
+  bool series_capture = false;  // every announcement between the snapshots into the archive
 };
 
 // Every field limited to its range, as the spin edits hold them.
 TimeSettingsForm ClampTimeSettings(TimeSettingsForm form);
 
 // The window filled from Time/First (hour and minute: characters 1-2 and 3-4 of "%4d"),
-// Time/Second and Time/AutoRdataGet, each limited to its range.
+// Time/Second, Time/AutoRdataGet, each limited to its range, and Time/SeriesCapture (nonzero: on).
 TimeSettingsForm ReadTimeSettings(const SettingsFile& settings);
 
-// OK: Time/First = hour × 100 + minute, Time/Second, Time/AutoRdataGet, from the limited form.
-// False (error in UTF-8) when a write failed.
+// OK: Time/First = hour × 100 + minute, Time/Second, Time/AutoRdataGet, from the limited form,
+// and Time/SeriesCapture 0 or 1. False (error in UTF-8) when a write failed.
 bool WriteTimeSettings(SettingsFile& settings, const TimeSettingsForm& form,
                        std::string* error = nullptr);
 

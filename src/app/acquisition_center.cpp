@@ -9,13 +9,19 @@
 #include <algorithm>
 
 #include "app/acquisition_download_window.h"
+#include "acquire/service_time_series.h"
 #include "app/acquisition_results_window.h"
 #include "app/acquisition_schedule_window.h"
+#include "app/acquisition_series_import_window.h"
 #include "app/acquisition_time_settings_window.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "racing/bytes.h"
+#include "racing/code_tables.h"
+#include "racing/cp932.h"
 #include "racing/day_files.h"
 #include "shell/app_dir.h"
+#include "shell/settings_keys.h"
 
 namespace torvane::app {
 namespace {
@@ -32,6 +38,7 @@ AcquisitionCenter::AcquisitionCenter(WindowServices& services, QObject* parent)
                                             services_.reload_gate, *this,
                                             [this] { return LoadedDay(); },
                                             services_.odds_capture);
+  odds_->SetSeriesCapture(Read(services_.controller.startup().settings, kTimeSeriesCapture));
   // The results window lives from start-up to exit, hidden until "表示".
   results_window_ =
       new ResultsWindow(services_.controller.startup().settings, &services_.window);
@@ -147,6 +154,78 @@ void AcquisitionCenter::QuickOdds() {
 void AcquisitionCenter::OpenTimeSettings() {
   TimeSettingsWindow window(services_.controller.startup().settings, &services_.window);
   window.exec();
+  // The series capture box applies at once.
+  odds_->SetSeriesCapture(Read(services_.controller.startup().settings, kTimeSeriesCapture));
+}
+
+void AcquisitionCenter::ImportServiceSeries() {
+  if (link_busy()) {
+    QApplication::beep();
+    return;
+  }
+  RaceDayController& controller = services_.controller;
+  const JapanTime now = services_.clock.Now();
+  QDate day(now.year, now.month, now.day);
+  if (controller.day_loaded()) {
+    const std::string& entry = controller.day_entry();  // "yyyy年mm月dd日"
+    const QDate loaded(static_cast<int>(ReadInt(FieldAt(entry, 1, 4))),
+                       static_cast<int>(ReadInt(FieldAt(entry, 7, 2))),
+                       static_cast<int>(ReadInt(FieldAt(entry, 11, 2))));
+    if (loaded.isValid()) day = loaded;
+  }
+  int from = 0, to = 0;
+  {
+    SeriesImportWindow window(day, &services_.window);
+    if (window.exec() != QDialog::Accepted) return;
+    from = window.From();
+    to = window.To();
+  }
+  OddsCapture* capture = services_.odds_capture;
+  if (!capture || !capture->active()) {
+    services_.window.ShowMessage(
+        Tr("ｵｯｽﾞ履歴（odds.sqlite）に書き込めないため、時系列ｵｯｽﾞを取り込めません。"));
+    return;
+  }
+  StartupState& startup = controller.startup();
+  const std::filesystem::path data_dir = DataDir(startup.app_dir);
+  const std::vector<std::string> days = StoredDaysBetween(data_dir, from, to);
+  if (days.empty()) {
+    services_.window.ShowMessage(Tr("指定の期間のﾃﾞｰﾀがありません。"));
+    return;
+  }
+  QStringList lines;
+  std::vector<std::string> errors;
+  RunExclusive([&] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    for (const std::string& entry : days) {
+      const DaySeriesImport imported = ImportDaySeries(
+          services_.link, data_dir, entry, *capture, [&](std::string_view key) {
+            StatusLabel(std::string(CP932("時系列ｵｯｽﾞ取込中: ")) + entry + " " +
+                        std::string(TrackName2(FieldAt(key, 9, 2))) +
+                        PadInt(FieldAt(key, 15, 2)) + "R");
+            ProcessMessages();
+          });
+      lines << FromCp932(entry + Format(std::string(CP932(": %dﾚｰｽ %d件（追加 %d、重複 %d）")).c_str(),
+                                        imported.races, imported.records, imported.added,
+                                        imported.duplicates));
+      for (const std::string& error : imported.errors) {
+        startup.error_log.AddError(services_.clock, error);
+        errors.push_back(error);
+      }
+    }
+    StatusLabel("");
+  });
+  QString text = lines.join(QStringLiteral("\n"));
+  if (!errors.empty()) {
+    QApplication::beep();
+    text += QStringLiteral("\n\n") + Tr("ｴﾗｰ ") + QString::number(errors.size()) + Tr("件（ｴﾗｰﾛｸﾞを参照）:");
+    for (size_t i = 0; i < errors.size() && i < 5; ++i)
+      text += QStringLiteral("\n") + FromCp932(errors[i]);
+  }
+  QMessageBox::information(&services_.window, Tr("時系列ｵｯｽﾞを履歴へ取込"), text);
 }
 
 void AcquisitionCenter::DownloadResults() { RunResults(false); }

@@ -54,6 +54,10 @@ class AcquisitionCenter final : public QObject,
   void OpenTimeSettings();    // "ﾃﾞｰﾀ取得時刻設定"
   void DownloadResults();     // "結果情報 取得"
   void ShowResultsWindow();   // "結果情報 表示"
+  // "時系列ｵｯｽﾞを履歴へ取込": the range window, then the service's odds time series of every race
+  // of the stored days in the range into the odds archive, the race in the status label, and a
+  // message with the counts of each day and the errors (also in the error log).
+  void ImportServiceSeries();
 
   // Looks at the program's clock: Timer1 and Timer4 tick when due, a kept results download runs
   // when the link is free. The poll timer calls it; tests may call it after moving the clock.

@@ -69,6 +69,20 @@ TimeSettingsWindow::TimeSettingsWindow(SettingsFile& settings, QWidget* parent)
   results_layout->addLayout(Row(results, nullptr, interval_, "分間隔"));
   layout->addWidget(results);
 
+  auto* series = new QGroupBox(Tr("時系列ｵｯｽﾞ"), this);
+  auto* series_layout = new QVBoxLayout(series);
+  series_ = new QCheckBox(Tr("ｵｯｽﾞ自動取得中、発走まで時系列ｵｯｽﾞを取得してｵｯｽﾞ履歴に保存する"), series);
+  series_->setObjectName(QStringLiteral("SeriesCaptureCheck"));
+  series_->setChecked(form.series_capture);
+  series_layout->addWidget(series_);
+  auto* series_text = new QLabel(
+      Tr("１回目ｵｯｽﾞ取得後、発走１時間前までは10分、30分前までは5分、10分前までは2分、"
+         "その後は1分ごとに取得します（２回のｵｯｽﾞ取得が優先されます）。"),
+      series);
+  series_text->setWordWrap(true);
+  series_layout->addWidget(series_text);
+  layout->addWidget(series);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -81,6 +95,7 @@ TimeSettingsForm TimeSettingsWindow::Form() const {
   form.first_minute = minute_->value();
   form.second_minutes = second_->value();
   form.results_interval = interval_->value();
+  form.series_capture = series_->isChecked();
   return form;
 }
 

@@ -1,8 +1,10 @@
 // The time settings window "データ時刻設定" (TFirstTimeForm): the first snapshot's hour and
-// minute, the second snapshot's minutes before post and the results download interval, read from
-// and written to the settings file's section "Time". New values apply from the next day load.
+// minute, the second snapshot's minutes before post, the results download interval and the series
+// capture box, read from and written to the settings file's section "Time". New times apply from
+// the next day load; the series capture box at once.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QSpinBox>
 
@@ -27,6 +29,7 @@ class TimeSettingsWindow final : public QDialog {
   QSpinBox* minute_ = nullptr;    // SpinEdit2
   QSpinBox* second_ = nullptr;    // SpinEdit3
   QSpinBox* interval_ = nullptr;  // SpinEdit4
+  QCheckBox* series_ = nullptr;   // SeriesCaptureCheck: Time/SeriesCapture
 };
 
 }  // namespace torvane::app

@@ -1,5 +1,6 @@
 // Registration of the acquisition commands: the stored-data download, the odds schedule, the
-// automatic and quick odds, the time settings, the results download and the results window. Their
+// automatic and quick odds, the time settings, the results download and the results window, and
+// the service's odds time series into the odds archive. Their
 // state (timers, busy flags, the results window) lives in one AcquisitionCenter under the main
 // window.
 #include "app/acquisition_center.h"
@@ -19,6 +20,7 @@ void RegisterAcquisitionCommands(CommandTable& commands, WindowServices& service
   commands[Tr("ﾃﾞｰﾀ取得時刻設定")] = [center] { center->OpenTimeSettings(); };
   commands[Tr("結果情報 取得")] = [center] { center->DownloadResults(); };
   commands[Tr("結果情報 表示")] = [center] { center->ShowResultsWindow(); };
+  commands[Tr("時系列ｵｯｽﾞを履歴へ取込")] = [center] { center->ImportServiceSeries(); };
 }
 
 }  // namespace torvane::app

@@ -90,6 +90,9 @@ void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(Tr("ﾌｧｲﾙ(&F)"));
   file->addAction(Tr("時系列ｵｯｽﾞより取得(&T)"), this,
                   [this] { Run(Tr("時系列ｵｯｽﾞより取得")); });
+  QAction* series = file->addAction(Tr("時系列ｵｯｽﾞを履歴へ取込(&H)..."), this,
+                                    [this] { Run(Tr("時系列ｵｯｽﾞを履歴へ取込")); });
+  series->setStatusTip(Tr("JV-Linkの時系列ｵｯｽﾞ（単複枠・馬連）をｵｯｽﾞ履歴に保存します"));
   file->addAction(Tr("クリップボードへコピー(&C)"), this,
                   [this] { Run(Tr("クリップボードへコピー")); });
   QAction* print = file->addAction(Tr("印刷(&P)..."), this, [this] { Run(Tr("印刷")); });

@@ -37,8 +37,9 @@ struct WindowServices {
 using CommandTable = std::map<QString, std::function<void()>>;
 
 // Download window, odds schedule window, automatic and quick odds, time settings, results
-// download and results window, timers ("JVデータ取得", "ｵｯｽﾞ手動取得", "ｵｯｽﾞ自動取得",
-// "速報ｵｯｽﾞ", "ﾃﾞｰﾀ取得時刻設定", "結果情報 表示", "結果情報 取得").
+// download and results window, timers, the service's odds time series into the archive
+// ("JVデータ取得", "ｵｯｽﾞ手動取得", "ｵｯｽﾞ自動取得", "速報ｵｯｽﾞ", "ﾃﾞｰﾀ取得時刻設定", "結果情報 表示",
+// "結果情報 取得", "時系列ｵｯｽﾞを履歴へ取込").
 void RegisterAcquisitionCommands(CommandTable& commands, WindowServices& services);
 
 // Copy window and context copy, bet file and its notation window, signal horses, companion

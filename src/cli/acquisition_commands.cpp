@@ -9,6 +9,7 @@ void RegisterAcquisitionCommands(CLI::App& app) {
   RegisterOddsCommand(app);
   RegisterQuickOddsCommand(app);
   RegisterAutorunCommand(app);
+  RegisterSeriesImportCommand(app);
   RegisterJvLinkSettingsCommand(app);
 }
 

@@ -1,7 +1,8 @@
 // The command-line tool's acquisition commands, run against the emulated JV-Link of a service
 // folder: the stored-data download ("download"), the results download of a day ("results"),
 // the race video ("video"), the real-time odds of races ("odds", "quick-odds"), the automatic
-// acquisition of race day ("autorun") and JV-Link's settings dialog ("jvlink-settings").
+// acquisition of race day ("autorun"), the service's odds time series into the odds archive
+// ("series-import") and JV-Link's settings dialog ("jvlink-settings").
 //
 // Each takes --service DIR (default $TORVANE_SERVICE_DIR, else AppDir/service), and --clock
 // "YYYY-MM-DD hh:mm[:ss]" with --speed N for a virtual clock starting at that Japan time (default:
@@ -42,14 +43,21 @@ void RegisterOddsCommand(CLI::App& app);
 // "速報ｵｯｽﾞ" does, reporting like `odds`.
 void RegisterQuickOddsCommand(CLI::App& app);
 
-// `autorun [--day E] --until hh:mm`: loads day E (today's; default: the clock's date), checks "ｵｯｽﾞ自動取得" and runs the odds
+// `autorun [--day E] --until hh:mm [--series]`: loads day E (today's; default: the clock's date), checks "ｵｯｽﾞ自動取得" and runs the odds
 // timer and the automatic results timer on the clock until hh:mm today, printing every DLlabel
 // text and, after each reload and results download, how many races have their first and second
 // snapshots and payoffs, each line led by the clock's time. A virtual clock is moved on from
 // tick to tick (no sleeping); the system clock is waited on. The refusals of the check box
 // ("本日のﾃﾞｰﾀを読み込んでください。", a card not final) exit 1 at once; fetch errors are logged
-// as they come and exit 1 at the end.
+// as they come and exit 1 at the end. --series turns series capture on for the run.
 void RegisterAutorunCommand(CLI::App& app);
+
+// `series-import --from YYYY-MM-DD --to YYYY-MM-DD`: the service's odds time series ("0B41",
+// "0B42") of every race of the stored days in the range into the odds archive, one batch per
+// race, printing a line of counts per day and a total. Errors (a race the service no longer has,
+// a JV-Link error) are printed on standard error as they come and the rest goes on; exit 1 at the
+// end when any race failed. A bad date or --from after --to exits 1 at once.
+void RegisterSeriesImportCommand(CLI::App& app);
 
 // `jvlink-settings`: JV-Link's own settings dialog (the service key and its other settings),
 // JVSetUIProperties; through a bridge it opens on the bridge's screen. Silent when the dialog

@@ -3,6 +3,9 @@
 // automatic results timer (every AutoRdataGet minutes while today's day is loaded), run on the
 // program's clock until a given time, each fetch logged with the clock's time. Every odds fetch
 // also goes to the odds archive; a failure to write it is logged and counted as a fetch error is.
+// With --series (or the setting Time/SeriesCapture) the races between their snapshots are polled
+// too, into the archive only (acquire/series_capture.h): a line per look that polled and a total
+// at the end.
 //
 // On a virtual clock the run does not sleep: the clock is moved on to each tick, and runs at its
 // speed while the work of a tick is done. On the system clock it sleeps until each tick is due.
@@ -22,6 +25,7 @@
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "shell/error_log.h"
+#include "shell/settings_keys.h"
 #include "shell/timer_schedule.h"
 
 namespace torvane::cli {
@@ -124,7 +128,7 @@ std::string AcquiredSummary(const DayData& day) {
 }
 
 void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
-                const std::string& day_text, const std::string& until_text) {
+                const std::string& day_text, const std::string& until_text, bool series) {
   const std::optional<std::pair<int, int>> until_hm = ParseHourMinute(until_text);
   if (!until_hm)
     throw CliError{
@@ -200,6 +204,7 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
     return info;
   }, capture.get());
   acquisition_ptr = &odds;
+  odds.SetSeriesCapture(series || Read(session.settings(), kTimeSeriesCapture));
   if (!odds.SetAutomatic(true)) throw CliError{view.refusal()};
 
   log.Line(std::string(CP932("ｵｯｽﾞ自動取得 開始（")) + session.day_entry() + std::string(CP932("）: ")) +
@@ -214,6 +219,9 @@ void RunAutorun(const CLI::App& app, const AcquisitionOptions& acquisition,
     const std::int64_t seconds = ToUnixSeconds(t) - ToUnixSeconds(clock.Now());
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
   });
+  if (odds.series_capture())
+    log.Line(Format(std::string(CP932("時系列ｵｯｽﾞ 合計: %dﾚｰｽ（%d件追加）")).c_str(),
+                    odds.series_polls(), odds.series_added()));
   log.Line(std::string(CP932("ｵｯｽﾞ自動取得 終了: ")) + AcquiredSummary(session.day()));
   if (log.errors() > 0)
     throw CliError{Utf8ToCp932Lossy(std::to_string(log.errors()) +
@@ -227,6 +235,7 @@ void RegisterAutorunCommand(CLI::App& app) {
     AcquisitionOptions acquisition;
     std::string day;
     std::string until;
+    bool series = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -236,10 +245,13 @@ void RegisterAutorunCommand(CLI::App& app) {
   command->add_option("--day", options->day,
                       "day entry of today, e.g. 2026年06月06日 (default: today's, on the clock)");
   command->add_option("--until", options->until, "time of day to stop at, hh:mm")->required();
+  command->add_flag("--series", options->series,
+                    "also poll the races between their snapshots into the odds archive "
+                    "(series capture, for this run)");
   command->fallthrough();
   command->callback([&app, options] {
     RunCommand([&] {
-      RunAutorun(app, options->acquisition, options->day, options->until);
+      RunAutorun(app, options->acquisition, options->day, options->until, options->series);
     });
   });
 }

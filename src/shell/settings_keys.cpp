@@ -11,7 +11,7 @@ constexpr std::array kIntegerSettings{
     kTimeAutoRdataGet,  kKekkaDlgLocateTop,  kKekkaDlgLocateLeft, kPrintLocateTop,
     kPrintLocateLeft,   kPrintLocateWidth,   kPrintLocateHeight, kPrintZoomRatio,
 };
-constexpr std::array kBoolSettings{kDatalistClose};
+constexpr std::array kBoolSettings{kDatalistClose, kTimeSeriesCapture};
 constexpr std::array kStringSettings{kDirJikeiretu, kJvLinkConnection, kJvLinkTokenFile};
 constexpr std::array kDateTimeSettings{kJvDataGetLastTime};
 

@@ -71,6 +71,9 @@ inline constexpr IntegerSetting kSRFsimKaitensu{"SRFsim", "Kaitensu", 50};
 inline constexpr IntegerSetting kTimeFirst{"Time", "First", 940};
 inline constexpr IntegerSetting kTimeSecond{"Time", "Second", 20};
 inline constexpr IntegerSetting kTimeAutoRdataGet{"Time", "AutoRdataGet", 15};
+// Series capture: the automatic acquisition also polls the races between the snapshots and keeps
+// every announcement in the odds archive (0/1).
+inline constexpr BoolSetting kTimeSeriesCapture{"Time", "SeriesCapture", false};
 
 // Last stored-data download.
 inline constexpr DateTimeSetting kJvDataGetLastTime{"JvDataGet", "LastTime", 8};

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "app/acquisition_download_window.h"
 #include "app/acquisition_results_window.h"
 #include "app/acquisition_schedule_window.h"
+#include "app/acquisition_series_import_window.h"
 #include "app/acquisition_time_settings_window.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
@@ -559,12 +561,59 @@ class AcquisitionTest : public QObject {
       t.findChild<QSpinBox*>(QStringLiteral("SpinEdit2"))->setValue(5);
       t.findChild<QSpinBox*>(QStringLiteral("SpinEdit3"))->setValue(30);
       t.findChild<QSpinBox*>(QStringLiteral("SpinEdit4"))->setValue(70);  // limited to 59
+      auto* series = t.findChild<QCheckBox*>(QStringLiteral("SeriesCaptureCheck"));
+      QVERIFY(series && !series->isChecked());  // off by default
+      series->setChecked(true);
     });
     QVERIFY(seen);
     const SettingsFile& settings = w.controller.startup().settings;
     QCOMPARE(Read(settings, kTimeFirst), 1005);
     QCOMPARE(Read(settings, kTimeSecond), 30);
     QCOMPARE(Read(settings, kTimeAutoRdataGet), 59);
+    QVERIFY(Read(settings, kTimeSeriesCapture));
+    QVERIFY(w.center().odds().series_capture());  // at once, for the running acquisition
+
+    // The box shows the stored setting, and unticking it turns the capture off.
+    QVERIFY(WithModal<TimeSettingsWindow>(w, "ﾃﾞｰﾀ取得時刻設定", [](TimeSettingsWindow& t) {
+      auto* series = t.findChild<QCheckBox*>(QStringLiteral("SeriesCaptureCheck"));
+      QVERIFY(series->isChecked());
+      series->setChecked(false);
+    }));
+    QVERIFY(!Read(settings, kTimeSeriesCapture));
+    QVERIFY(!w.center().odds().series_capture());
+  }
+
+  void SeriesImportMenuItemKeepsTheServicesSeriesOfTheLoadedDay() {
+    if (!ArchiveBuilt()) QSKIP("this build has no odds archive");
+    QTemporaryDir dir;
+    Window w(dir.path().toStdString());
+    QAction* item = nullptr;
+    for (QAction* action : w.window.menuBar()->actions().front()->menu()->actions())
+      if (action->text().startsWith(QString::fromUtf8("時系列ｵｯｽﾞを履歴へ取込"))) item = action;
+    QVERIFY(item);
+    DownloadCards(w);
+    w.clock.SkipTo(Saturday(18, 0));
+    QVERIFY(w.window.LoadDay(ToCp932(kSaturday)));
+    BoxAnswerer boxes;
+    QVERIFY(WithModal<SeriesImportWindow>(w, "時系列ｵｯｽﾞを履歴へ取込", [](SeriesImportWindow& s) {
+      QCOMPARE(s.From(), 20260606);  // the loaded day
+      QCOMPARE(s.To(), 20260606);
+    }));
+    QCOMPARE(boxes.texts.size(), 1);
+    const int races = w.controller.day().LoadedSlotCount;
+    QVERIFY2(boxes.texts.front().startsWith(kSaturday + QString::fromUtf8(": %1ﾚｰｽ ").arg(races)),
+             qPrintable(boxes.texts.front()));
+    QVERIFY2(!boxes.texts.front().contains(QString::fromUtf8("ｴﾗｰ")), qPrintable(boxes.texts.front()));
+
+    const FixedClock clock{Saturday(18, 0)};
+    OddsArchive archive;
+    QVERIFY(archive.Open(w.app_dir, clock, ArchiveAccess::Read));
+    const std::string key(FieldAt(w.controller.day().RawRA[0], head::kRaceKey, head::kRaceKeyLen));
+    const auto series = archive.Series(key, 2);
+    QVERIFY(series.ok());
+    QVERIFY(!series.value.empty());
+    for (const ArchiveEntry& entry : series.value)
+      QVERIFY(entry.source == ArchiveSource::ServiceTimeSeries);
   }
 };
 

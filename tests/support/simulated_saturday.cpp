@@ -36,7 +36,8 @@ void SimulatedSaturday::SetUp() {
   sim::SimOptions options;
   options.from = sys_days{year{2026} / June / 6};
   options.to = sys_days{year{2026} / June / 6};
-  options.seed = 1;
+  options.seed = seed_;
+  if (realistic_cadence_) options.cadence = sim::Cadence::kRealistic;
   std::string error;
   ASSERT_TRUE(sim::GenerateService(options, service_, &error)) << error;
   CliRun download = RunAt({"download", "--from", "2026/06/01 00:00:00"}, kFridayEvening);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ class SimulatedSaturday : public ::testing::Test {
   static std::string AnnouncedOf(const std::string& record);  // odds: mmddhhmm
   // "<track><race>" as DLlabel shows it (UTF-8).
   static std::string TrackAndRace(const std::string& key);
+
+  // The service announces the odds at the realistic cadence (every minute near post) instead of
+  // the sparse one; set before SetUp.
+  bool realistic_cadence_ = false;
+  // The simulator's seed (1: two venues, 24 races; 2: three venues, 36 races); set before SetUp.
+  std::uint64_t seed_ = 1;
 
   TempDir app_;
   TempDir service_dir_;
