@@ -92,7 +92,8 @@ std::string ProgressLabel(const RaceSlot& slot) {
 
 DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
                       std::string_view day_entry, const LoadSettings& settings,
-                      std::string_view today_entry, LoadProgress* progress) {
+                      std::string_view today_entry, LoadProgress* progress,
+                      const OddsLinesSource& odds_source) {
   // 1-3: the day's basis, file names, reset. Only what is written before the transfer is reset
   // now: the result fields of the slots and HaraiLoaded. The rest of each slot is reset by its
   // transfer, and each analysis record once its slot is known (a derived slot's record is
@@ -118,11 +119,12 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   }
 
   // 5-6: blank buffers (the odds buffers are written whole when the odds files are read, step 10);
-  // placeholder odds files.
+  // placeholder odds files, unless the odds come from elsewhere.
   day.BlankRaceRecords();
   std::vector<std::string_view> ra_lines = SplitLineViews(*ra_text);
   std::string write_error;
-  if (ra_lines.size() >= 7) CreatePlaceholderOddsFiles(*files, ra_lines.size(), write_error);
+  if (ra_lines.size() >= 7 && !odds_source)
+    CreatePlaceholderOddsFiles(*files, ra_lines.size(), write_error);
 
   // 7-8: race records and SE records, on this thread, while the team's helper reads the odds
   // files (largest first) and splits them into lines for step 10.
@@ -135,7 +137,7 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
     const int k = kReads[task];
     if (k == kRaceRecords) {
       read = ReadRaceRecords(day, *files, ra_lines, MissingSeFile::StopReading);
-    } else {
+    } else if (!odds_source) {
       odds_text[k] = ReadFileBytes(files->Odds(k));
       if (odds_text[k]) odds_lines[k] = SplitLineViews(*odds_text[k]);
     }
@@ -151,6 +153,13 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
     day.BlankOddsRecords();
     return Stop(LoadOutcome::TooFewRaces,
                 std::string(CP932("本ソフトは当日全レースの出馬表データを揃えてからご利用ください。")));
+  }
+
+  DayOddsLines source_lines;
+  if (odds_source) {
+    odds_source(day, source_lines);
+    for (int k = kO1; k <= kO5; ++k)
+      odds_lines[k].assign(source_lines[k].begin(), source_lines[k].end());
   }
 
   // 9-10: payoffs and odds records, shared by the team: the payoff import, and the records of
@@ -175,6 +184,7 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   for (int k = kO1; k <= kO5; ++k) {  // the odds files' bytes are in the buffers now
     odds_lines[k] = {};
     odds_text[k].reset();
+    source_lines[k] = {};
   }
 
   // 11: final results (from the SE records as the import left them); 12: transfer; 13-15:

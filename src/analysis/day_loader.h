@@ -13,7 +13,9 @@
 // progress calls are made from the calling thread after the derivation, in slot order.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +53,24 @@ struct DayLoadResult {
   std::string write_error;             // a placeholder odds file could not be written (UTF-8)
 };
 
+// Each odds kind's lines (index 1..5) laid out as its odds file: line 2n the first snapshot of
+// slot n, 2n + 1 the second; a missing or empty line reads as blank.
+using DayOddsLines = std::array<std::vector<std::string>, kO5 + 1>;
+
+// Odds lines read in place of the day's odds files (the analysis at another pair of times,
+// odds_pair.h). Called on the calling thread once the race records are read (RawRA holds the
+// day's races by slot) and only when the load goes on to the odds.
+using OddsLinesSource = std::function<void(const DayData& day, DayOddsLines& lines)>;
+
 // The minimum number of races a day must have to be analysed.
 inline constexpr int kMinimumRaces = 9;
 
 // Loads day entry E (CP932) of the data folder. today_entry is today's day entry in Japan time.
+// With an odds source its lines stand for the odds files, which are then neither read nor
+// created.
 DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
                       std::string_view day_entry, const LoadSettings& settings,
-                      std::string_view today_entry, LoadProgress* progress = nullptr);
+                      std::string_view today_entry, LoadProgress* progress = nullptr,
+                      const OddsLinesSource& odds_source = {});
 
 }  // namespace torvane

@@ -71,6 +71,7 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   body->addWidget(BuildListPanel());
   auto* right = new QVBoxLayout;
   right->addWidget(BuildStatusPanel());
+  right->addWidget(BuildPairBar());
   pages_ = BuildPages();
   right->addWidget(pages_, 1);
   body->addLayout(right, 1);
@@ -346,6 +347,53 @@ QTabWidget* MainWindow::BuildPages() {
   return tabs;
 }
 
+QWidget* MainWindow::BuildPairBar() {
+  auto* bar = new QWidget(this);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  odds_caption_ = new QLabel(bar);
+  odds_caption_->setObjectName("OddsPairCaption");
+  layout->addWidget(odds_caption_, 1);
+
+  const SettingsFile& settings = controller_.startup().settings;
+  const int first = Read(settings, kTimeFirst);
+  layout->addWidget(new QLabel(Tr("1回目"), bar));
+  pair_first_ = new QTimeEdit(QTime(first / 100 % 24, first % 100 % 60), bar);
+  pair_first_->setObjectName("PairFirstTime");
+  pair_first_->setDisplayFormat("HH:mm");
+  layout->addWidget(pair_first_);
+  layout->addWidget(new QLabel(Tr("2回目 発走"), bar));
+  pair_minutes_ = new QSpinBox(bar);
+  pair_minutes_->setObjectName("PairSecondMinutes");
+  pair_minutes_->setRange(0, kMaxPairMinutesBeforePost);
+  pair_minutes_->setValue(Read(settings, kTimeSecond));
+  pair_minutes_->setSuffix(Tr("分前"));
+  layout->addWidget(pair_minutes_);
+  pair_show_ = new QPushButton(Tr("この時刻で分析"), bar);
+  pair_show_->setObjectName("PairShowButton");
+  pair_show_->setStatusTip(Tr("ｵｯｽﾞ履歴からこの時刻のｵｯｽﾞで分析します（ﾃﾞｰﾀﾌｧｲﾙは変わりません）"));
+  connect(pair_show_, &QPushButton::clicked, this, [this] {
+    const QTime t = pair_first_->time();
+    ShowOddsPair(AcquisitionTimes{t.hour() * 100 + t.minute(), pair_minutes_->value()});
+  });
+  layout->addWidget(pair_show_);
+  pair_recorded_ = new QPushButton(Tr("記録したｽﾅｯﾌﾟｼｮｯﾄ"), bar);
+  pair_recorded_->setObjectName("PairRecordedButton");
+  pair_recorded_->setStatusTip(Tr("ﾃﾞｰﾀﾌｧｲﾙに記録した2回のｵｯｽﾞに戻します"));
+  connect(pair_recorded_, &QPushButton::clicked, this, [this] { ShowOddsPair(std::nullopt); });
+  layout->addWidget(pair_recorded_);
+  return bar;
+}
+
+void MainWindow::ShowOddsPair(const std::optional<AcquisitionTimes>& pair) {
+  if (!controller_.day_loaded()) return;
+  controller_.SetPair(pair);
+  LoadDay(controller_.day_entry());
+  if (!controller_.pair_problem().empty()) ShowMessage(FromCp932(controller_.pair_problem()));
+}
+
+QString MainWindow::OddsCaption() const { return odds_caption_->text(); }
+
 void MainWindow::RefillDayList() {
   refilling_ = true;
   race_list_->clear();
@@ -450,6 +498,10 @@ bool MainWindow::ShowTab(const QString& path) {
 void MainWindow::Refresh() {
   binder_.Refresh(controller_.model(), controller_.Context());
   pages_->setVisible(controller_.model().pages_visible);
+  odds_caption_->setText(controller_.day_loaded() ? FromCp932(controller_.OddsCaption()) : QString());
+  odds_caption_->setStyleSheet(controller_.pair() ? "color: #c00000; font-weight: bold;" : "");
+  pair_show_->setEnabled(controller_.day_loaded());
+  pair_recorded_->setEnabled(controller_.day_loaded() && controller_.pair().has_value());
 }
 
 void MainWindow::Run(const QString& command) {

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <string>
 
@@ -60,6 +62,13 @@ class MainWindow final : public QMainWindow {
   bool ShowTab(const QString& path);
   // The day list's entries as shown.
   QStringList DayListEntries() const;
+  // The analysis at another pair of times: the shown day loaded again with the odds archive's
+  // odds at the pair (the day files untouched), or with the recorded snapshots (nullopt); the
+  // selected race stays selected. What the pair bar's buttons do.
+  void ShowOddsPair(const std::optional<AcquisitionTimes>& pair);
+  // The caption of the odds shown, above the analysis pages.
+  QString OddsCaption() const;
+
   // "連続読込" (developer marker only): every day of the list loaded in turn, the window disabled
   // meanwhile. Returns the number of days that loaded.
   int LoadEveryDay();
@@ -77,6 +86,9 @@ class MainWindow final : public QMainWindow {
   QWidget* BuildListPanel();
   QWidget* BuildStatusPanel();
   QTabWidget* BuildPages();
+  // The pair bar above the pages: the caption, the first time of day, the minutes before post,
+  // "この時刻で分析" and "記録したｽﾅｯﾌﾟｼｮｯﾄ".
+  QWidget* BuildPairBar();
   void BuildMenus();
   void Refresh();
   void NotYetAvailable(const QString& command);
@@ -111,6 +123,11 @@ class MainWindow final : public QMainWindow {
   QLabel* download_label_ = nullptr;  // DLlabel
   QWidget* list_panel_ = nullptr;     // Panel5
   QTabWidget* pages_ = nullptr;       // PageControl1
+  QLabel* odds_caption_ = nullptr;
+  QTimeEdit* pair_first_ = nullptr;
+  QSpinBox* pair_minutes_ = nullptr;
+  QPushButton* pair_show_ = nullptr;
+  QPushButton* pair_recorded_ = nullptr;
   QToolButton* previous_race_ = nullptr;  // UpDown1
   QToolButton* next_race_ = nullptr;
   QAction* close_list_action_ = nullptr;  // N5

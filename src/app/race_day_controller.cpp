@@ -1,6 +1,7 @@
 #include "app/race_day_controller.h"
 
 #include "analysis/day_list.h"
+#include "racing/cp932.h"
 #include "shell/app_dir.h"
 #include "shell/settings_keys.h"
 #include "views/grid_layouts.h"
@@ -46,6 +47,12 @@ DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
   // A copy: the caller may pass day_entry() itself, which the load empties first.
   const std::string day_entry = requested_entry;
   const LoadSettings settings = DayLoadSettings();
+  if (day_entry != day_entry_) pair_.reset();
+  pair_problem_.clear();
+  pair_odds_ = PairOdds{};
+  if (pair_ && !pair_archive_.is_open())
+    pair_problem_ = OpenPairArchive(pair_archive_, startup_.app_dir, clock_);
+  if (!pair_problem_.empty()) pair_.reset();
   // The analysis pages are hidden until the load's race selection.
   pipeline_.reset();
   model_ = RaceModel{};
@@ -53,8 +60,21 @@ DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
   current_race_ = -1;
   day_entry_.clear();
   race_list_.clear();
-  DayLoadResult r = torvane::LoadDay(*day_, deriver_, DataDir(startup_.app_dir), day_entry,
-                                     settings, FormatDayEntry(clock_.Now()), progress);
+  DayLoadResult r;
+  if (pair_) {
+    PairLoadResult at_pair =
+        LoadDayAtPair(*day_, deriver_, DataDir(startup_.app_dir), day_entry, settings,
+                      FormatDayEntry(clock_.Now()), pair_archive_, *pair_, progress);
+    r = std::move(at_pair.load);
+    pair_odds_ = std::move(at_pair.odds);
+    if (!pair_odds_.error.empty()) {
+      pair_problem_ = pair_odds_.error;
+      pair_.reset();
+    }
+  }
+  if (!pair_)
+    r = torvane::LoadDay(*day_, deriver_, DataDir(startup_.app_dir), day_entry, settings,
+                         FormatDayEntry(clock_.Now()), progress);
   if (r.outcome == LoadOutcome::Loaded) {
     day_entry_ = day_entry;
     race_list_ = r.race_list;
@@ -62,6 +82,16 @@ DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
   }
   emit modelChanged();
   return r;
+}
+
+std::string RaceDayController::OddsCaption() const {
+  if (!pair_) return RecordedSnapshotsCaption();
+  std::string caption = PairCaption(*pair_);
+  if (const PairRace* race = pair_odds_.RaceOfSlot(current_race_)) {
+    const std::string note = PairRaceNote(*race);
+    if (!note.empty()) caption += std::string(CP932("　")) + note;
+  }
+  return caption;
 }
 
 void RaceDayController::SelectRace(int position) {

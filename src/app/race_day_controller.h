@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/day_loader.h"
+#include "analysis/odds_pair.h"
+#include "archive/odds_archive.h"
 #include "pipeline/race_pipeline.h"
 #include "shell/clock.h"
 #include "shell/startup.h"
@@ -31,7 +33,23 @@ class RaceDayController : public QObject {
   std::vector<std::string> DayEntries() const;
 
   // Loads a day entry; the outcome's message (CP932) is empty when loaded. progress may be null.
+  // A reload of the shown day keeps the pair of times in use (SetPair); another day is loaded
+  // from its day files' snapshots.
   DayLoadResult LoadDay(const std::string& requested_entry, LoadProgress* progress = nullptr);
+
+  // The analysis at another pair of times (analysis/odds_pair.h): the next load of the shown day
+  // takes its odds from the application folder's odds archive at the pair; nullopt returns to the
+  // day files' snapshots. A load that cannot read the archive shows the day files' snapshots and
+  // leaves its message in pair_problem().
+  void SetPair(const std::optional<AcquisitionTimes>& pair) { pair_ = pair; }
+  const std::optional<AcquisitionTimes>& pair() const { return pair_; }
+  // Why the last load could not show the pair (CP932); empty when it could or none was asked.
+  const std::string& pair_problem() const { return pair_problem_; }
+  // What the pair in use rests on, race by race; null when the day files' snapshots are shown.
+  const PairOdds* pair_odds() const { return pair_ ? &pair_odds_ : nullptr; }
+  // The caption of the odds shown (CP932): the pair, with the selected race's note when it has
+  // no archived odds at a moment, or the recorded snapshots.
+  std::string OddsCaption() const;
   // Loads a day entry into another day data with this window's settings, leaving the shown day,
   // its race and its model as they are (the loops over every stored day).
   DayLoadResult LoadDayInto(DayData& day, Deriver& deriver, const std::string& day_entry) const;
@@ -79,6 +97,10 @@ class RaceDayController : public QObject {
   std::string day_entry_;
   std::vector<std::string> race_list_;
   int current_race_ = -1;
+  std::optional<AcquisitionTimes> pair_;
+  PairOdds pair_odds_;
+  std::string pair_problem_;
+  OddsArchive pair_archive_;  // opened for reading at the first pair
 };
 
 }  // namespace torvane::app

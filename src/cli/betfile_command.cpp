@@ -10,6 +10,7 @@ namespace torvane::cli {
 void RegisterBetFileCommand(CLI::App& app) {
   struct Options {
     RaceChoice race;
+    PairChoice pair;
     std::optional<int> target_payout, tickets;
   };
   auto options = std::make_shared<Options>();
@@ -17,6 +18,7 @@ void RegisterBetFileCommand(CLI::App& app) {
       "betfile",
       "write the trio bet file of a race (AppDir/kaime/yymmdd.BET) and print the message");
   AddRaceOptions(*command, options->race);
+  AddPairOptions(*command, options->pair);
   command
       ->add_option("--target-payout", options->target_payout, "trio simulation target payout (yen)")
       ->check(CLI::Range(1000, 100000));
@@ -26,7 +28,8 @@ void RegisterBetFileCommand(CLI::App& app) {
   command->callback([&app, options] {
     RunCommand([&] {
       const std::filesystem::path app_dir = AppDirOf(app);
-      SelectedRace selected(app_dir, options->race, options->target_payout, options->tickets);
+      SelectedRace selected(app_dir, options->race, options->target_payout, options->tickets, {},
+                            options->pair);
       const RaceContext ctx = selected.context();
       BetFileResult result = WriteBetFile(selected.model(), ctx, app_dir);
       if (!result.ok) throw CliError{result.message_cp932};

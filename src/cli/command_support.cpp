@@ -4,6 +4,7 @@
 
 #include "racing/cp932.h"
 #include "shell/app_dir.h"
+#include "shell/settings_keys.h"
 
 namespace torvane::cli {
 
@@ -42,7 +43,7 @@ void RunCommand(const std::function<void()>& body) {
   } catch (const CliError& e) {
     PrintUtf8Line(stderr, e.message_cp932);
     std::fflush(stderr);
-    throw CLI::RuntimeError(1);
+    throw CLI::RuntimeError(e.exit_code);
   }
   if (std::fflush(stdout) != 0) throw CLI::RuntimeError(1);
   throw CLI::Success();
@@ -53,12 +54,52 @@ void AddRaceOptions(CLI::App& command, RaceChoice& choice) {
   command.add_option("--race", choice.race, "race-list position, from 0")->required();
 }
 
+void AddPairOptions(CLI::App& command, PairChoice& choice) {
+  command.add_option("--first-at", choice.first_at,
+                     "the first odds snapshot at this time of day (HH:MM), from the odds archive");
+  command.add_option("--second-before", choice.second_before,
+                     "the second odds snapshot this many minutes before post, from the odds archive");
+}
+
+std::optional<AcquisitionTimes> ChosenPair(const PairChoice& choice, const SettingsFile& settings) {
+  if (!choice.first_at && !choice.second_before) return std::nullopt;
+  AcquisitionTimes pair{Read(settings, kTimeFirst), Read(settings, kTimeSecond)};
+  if (choice.first_at) {
+    const std::optional<int> first = PairFirstTime(*choice.first_at);
+    if (!first)
+      throw CliError{Utf8ToCp932Lossy("--first-at の時刻「" + *choice.first_at +
+                                      "」が正しくありません（00:00〜23:59 の時:分）。"),
+                     2};
+    pair.first_hhmm = *first;
+  }
+  if (choice.second_before) {
+    const std::optional<int> minutes = PairMinutesBeforePost(*choice.second_before);
+    if (!minutes)
+      throw CliError{Utf8ToCp932Lossy("--second-before の分数「" + *choice.second_before +
+                                      "」が正しくありません（発走の0〜" +
+                                      std::to_string(kMaxPairMinutesBeforePost) + "分前）。"),
+                     2};
+    pair.second_minutes = *minutes;
+  }
+  return pair;
+}
+
+void LoadChosenRace(DaySession& session, const RaceChoice& race, const PairChoice& pair) {
+  session.Load(race.day, ChosenPair(pair, session.settings()));
+  session.CheckRace(race.race);
+  if (const PairOdds* odds = session.pair_odds()) {
+    if (const PairRace* chosen = odds->RaceOfSlot(race.race)) {
+      const std::string note = PairRaceNote(*chosen);
+      if (!note.empty()) PrintUtf8Line(stderr, note);
+    }
+  }
+}
+
 SelectedRace::SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
                            std::optional<int> target_payout, std::optional<int> tickets,
-                           const ButtonStates& buttons)
+                           const ButtonStates& buttons, const PairChoice& pair)
     : session_(app_dir, clock_) {
-  session_.Load(choice.day);
-  session_.CheckRace(choice.race);
+  LoadChosenRace(session_, choice, pair);
   pipeline_ = std::make_unique<RacePipeline>(session_.day(), model_,
                                              session_.PipelineSettingsFor(target_payout, tickets));
   model_.buttons = buttons;

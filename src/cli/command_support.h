@@ -41,6 +41,19 @@ struct RaceChoice {
 };
 void AddRaceOptions(CLI::App& command, RaceChoice& choice);
 
+// --first-at HH:MM and --second-before N: the analysis at another pair of times (odds_pair.h).
+struct PairChoice {
+  std::optional<std::string> first_at;       // time of day of the first snapshot
+  std::optional<std::string> second_before;  // minutes before post of the second
+};
+void AddPairOptions(CLI::App& command, PairChoice& choice);
+// The pair chosen, the setting Time/First or Time/Second standing for the one not given; nullopt
+// when neither is given. A bad value throws CliError with exit code 2.
+std::optional<AcquisitionTimes> ChosenPair(const PairChoice& choice, const SettingsFile& settings);
+// Loads the day of a race choice at the chosen pair (or from its day files) and checks the race;
+// with a pair, the race's note (PairRaceNote) goes to standard error.
+void LoadChosenRace(DaySession& session, const RaceChoice& race, const PairChoice& pair);
+
 // The day loaded and the race selected as a fresh window shows it: the load selects position 0,
 // then the race is selected. Throws CliError when the day cannot be loaded or has no such race.
 class SelectedRace {
@@ -48,7 +61,8 @@ class SelectedRace {
   // buttons: the states of the grouped buttons before the selection (the snapshot buttons).
   SelectedRace(const std::filesystem::path& app_dir, const RaceChoice& choice,
                std::optional<int> target_payout = std::nullopt,
-               std::optional<int> tickets = std::nullopt, const ButtonStates& buttons = {});
+               std::optional<int> tickets = std::nullopt, const ButtonStates& buttons = {},
+               const PairChoice& pair = {});
 
   const RaceModel& model() const { return model_; }
   // For button presses after the selection.

@@ -9,15 +9,20 @@
 namespace torvane::cli {
 
 void RegisterCsvCommand(CLI::App& app) {
-  auto choice = std::make_shared<RaceChoice>();
+  struct Options {
+    RaceChoice race;
+    PairChoice pair;
+  };
+  auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
       "csv", "write the CSV file of a race's snapshot table (AppDir/CSV) and print its path");
-  AddRaceOptions(*command, *choice);
+  AddRaceOptions(*command, options->race);
+  AddPairOptions(*command, options->pair);
   command->fallthrough();
-  command->callback([&app, choice] {
+  command->callback([&app, options] {
     RunCommand([&] {
       const std::filesystem::path app_dir = AppDirOf(app);
-      SelectedRace selected(app_dir, *choice);
+      SelectedRace selected(app_dir, options->race, std::nullopt, std::nullopt, {}, options->pair);
       CsvExportResult result = WriteCsvFile(selected.model(), selected.context(), app_dir);
       if (!result.ok) throw CliError{Utf8ToCp932Lossy(result.error)};
       const std::string line = Utf8Path(result.path) + "\n";

@@ -14,15 +14,27 @@ DaySession::DaySession(std::filesystem::path app_dir, const Clock& clock)
 
 std::filesystem::path DaySession::data_dir() const { return DataDir(app_dir_); }
 
-void DaySession::Load(const std::string& day_utf8) {
+void DaySession::Load(const std::string& day_utf8, const std::optional<AcquisitionTimes>& pair) {
   std::optional<std::string> entry = Utf8ToCp932(day_utf8);
   if (!entry) throw CliError{std::string(CP932("日付の指定が正しくありません。"))};
   LoadSettings load_settings;
   load_settings.times.first_hhmm = Read(settings_, kTimeFirst);
   load_settings.times.second_minutes = Read(settings_, kTimeSecond);
   load_settings.auto_rdata_get_minutes = Read(settings_, kTimeAutoRdataGet);
-  DayLoadResult r = LoadDay(*day_, deriver_, data_dir(), *entry, load_settings,
-                            FormatDayEntry(clock_.Now()));
+  pair_odds_.reset();
+  DayLoadResult r;
+  if (pair) {
+    OddsArchive archive;
+    if (std::string problem = OpenPairArchive(archive, app_dir_, clock_); !problem.empty())
+      throw CliError{problem};
+    PairLoadResult loaded = LoadDayAtPair(*day_, deriver_, data_dir(), *entry, load_settings,
+                                          FormatDayEntry(clock_.Now()), archive, *pair);
+    if (!loaded.odds.error.empty()) throw CliError{loaded.odds.error};
+    r = std::move(loaded.load);
+    pair_odds_ = std::move(loaded.odds);
+  } else {
+    r = LoadDay(*day_, deriver_, data_dir(), *entry, load_settings, FormatDayEntry(clock_.Now()));
+  }
   if (r.outcome != LoadOutcome::Loaded) throw CliError{r.message};
   day_entry_ = *entry;
   race_list_ = std::move(r.race_list);

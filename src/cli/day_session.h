@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/day_loader.h"
+#include "analysis/odds_pair.h"
 #include "pipeline/race_pipeline.h"
 #include "racing/day_data.h"
 #include "shell/clock.h"
@@ -17,9 +18,11 @@
 
 namespace torvane::cli {
 
-// A failure to report: the message (CP932) goes to standard error and the tool exits non-zero.
+// A failure to report: the message (CP932) goes to standard error and the tool exits with the
+// code (1, or 2 for a bad option value).
 struct CliError {
   std::string message_cp932;
+  int exit_code = 1;
 };
 
 class DaySession {
@@ -30,8 +33,14 @@ class DaySession {
   std::filesystem::path data_dir() const;
   SettingsFile& settings() { return settings_; }
 
-  // Loads day entry E (UTF-8 from the command line); throws CliError when the load stops.
-  void Load(const std::string& day_utf8);
+  // Loads day entry E (UTF-8 from the command line); throws CliError when the load stops. With a
+  // pair of times the odds are the archive's at that pair (odds_pair.h), and an archive that is
+  // missing or cannot be read stops the load too.
+  void Load(const std::string& day_utf8,
+            const std::optional<AcquisitionTimes>& pair = std::nullopt);
+
+  // The races of the pair loaded last; null when the day files' snapshots are loaded.
+  const PairOdds* pair_odds() const { return pair_odds_ ? &*pair_odds_ : nullptr; }
 
   // Checks a race-list position of the loaded day; throws CliError when there is none.
   void CheckRace(int index) const;
@@ -57,6 +66,7 @@ class DaySession {
   std::string day_entry_;
   std::vector<std::string> race_list_;
   bool results_timer_ = false;
+  std::optional<PairOdds> pair_odds_;
   SignalHorseList signal_horses_;
 };
 

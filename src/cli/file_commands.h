@@ -12,6 +12,10 @@
 
 namespace torvane::cli {
 
+// `betfile`, `csv` and `race`, `copy` (view_commands.h) also take `--first-at HH:MM` and
+// `--second-before N`: the race's odds at that pair of times from the odds archive
+// (command_support.h, analysis/odds_pair.h).
+//
 // `betfile --day E --race I [--target-payout N] [--tickets N]`: selects the race as a fresh
 // window does after loading the day (position 0 first), writes AppDir/kaime/yymmdd.BET and prints
 // the confirmation.

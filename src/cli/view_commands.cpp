@@ -40,6 +40,7 @@ void RegisterCopy(CLI::App& app) {
   struct Options {
     std::string kind;
     RaceChoice race;
+    PairChoice pair;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command =
@@ -48,13 +49,13 @@ void RegisterCopy(CLI::App& app) {
   for (const auto& k : CopyKinds()) kinds.emplace_back(k.cli_name);
   command->add_option("KIND", options->kind, "copy kind")->required()->check(CLI::IsMember(kinds));
   AddRaceOptions(*command, options->race);
+  AddPairOptions(*command, options->pair);
   command->fallthrough();
   command->callback([&app, options] {
     RunCommand([&] {
       SystemClock clock;
       DaySession session(AppDirOf(app), clock);
-      session.Load(options->race.day);
-      session.CheckRace(options->race.race);
+      LoadChosenRace(session, options->race, options->pair);
       const size_t slot = static_cast<size_t>(options->race.race);
       std::string text = CopyText(session.day(), options->race.race,
                                   *CopyKindFromName(options->kind), session.day_entry(),
@@ -67,6 +68,7 @@ void RegisterCopy(CLI::App& app) {
 void RegisterRace(CLI::App& app) {
   struct Options {
     RaceChoice race;
+    PairChoice pair;
     int oz = 1, de = 1, ninki = 1;
     std::optional<int> vote, srf_horse, target_payout, tickets;
     std::string sort;
@@ -75,6 +77,7 @@ void RegisterRace(CLI::App& app) {
   auto o = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand("race", "print every view of a race as one JSON object");
   AddRaceOptions(*command, o->race);
+  AddPairOptions(*command, o->pair);
   command->add_option("--oz-snapshot", o->oz, "odds tab snapshot button")->check(CLI::Range(1, 2));
   command->add_option("--de-snapshot", o->de, "snapshot table button")->check(CLI::Range(1, 2));
   command->add_option("--ninki-snapshot", o->ninki, "popularity tab button")->check(CLI::Range(1, 2));
@@ -97,7 +100,8 @@ void RegisterRace(CLI::App& app) {
       buttons.oz_snapshot = o->oz;
       buttons.de_snapshot = o->de;
       buttons.ninki_snapshot = o->ninki;
-      SelectedRace selected(AppDirOf(app), o->race, o->target_payout, o->tickets, buttons);
+      SelectedRace selected(AppDirOf(app), o->race, o->target_payout, o->tickets, buttons,
+                            o->pair);
       if (o->vote) selected.pipeline().PressVoteSnapshot(*o->vote);
       if (o->srf_horse) selected.pipeline().PressSrfHorse(*o->srf_horse);
       if (!o->sort.empty()) selected.pipeline().Sort(SortKeyFromName(o->sort));

@@ -1,0 +1,165 @@
+#include "analysis/odds_pair.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "racing/bytes.h"
+#include "racing/cp932.h"
+#include "racing/records.h"
+
+namespace torvane {
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// yyyymmddhhmm of a time of day (hhmm) on the day of a race key.
+std::int64_t OnRaceDay(std::string_view race_key, int hhmm) {
+  return ReadInt(race_key.substr(0, 8)) * 10000 + hhmm;
+}
+
+// The odds files' rule for a fetched record: the first one received fills the first snapshot, a
+// later one with a newer announcement time the second.
+void Keep(std::string& first, std::string& second, std::string record) {
+  if (first.empty()) {
+    first = std::move(record);
+  } else if (ReadIntAt(second, odds::kAnnounced, odds::kAnnouncedLen) <
+             ReadIntAt(record, odds::kAnnounced, odds::kAnnouncedLen)) {
+    second = std::move(record);
+  }
+}
+
+}  // namespace
+
+std::optional<int> PairFirstTime(std::string_view hh_mm) {
+  const size_t colon = hh_mm.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view hours = hh_mm.substr(0, colon);
+  const std::string_view minutes = hh_mm.substr(colon + 1);
+  if (hours.size() < 1 || hours.size() > 2 || minutes.size() != 2 || !AllDigits(hours) ||
+      !AllDigits(minutes))
+    return std::nullopt;
+  const int h = static_cast<int>(ReadInt(hours));
+  const int m = static_cast<int>(ReadInt(minutes));
+  if (h > 23 || m > 59) return std::nullopt;
+  return h * 100 + m;
+}
+
+std::optional<int> PairMinutesBeforePost(std::string_view minutes) {
+  if (minutes.size() > 3 || !AllDigits(minutes)) return std::nullopt;
+  const int n = static_cast<int>(ReadInt(minutes));
+  if (n > kMaxPairMinutesBeforePost) return std::nullopt;
+  return n;
+}
+
+const PairRace* PairOdds::RaceOfSlot(int slot) const {
+  for (const PairRace& race : races)
+    if (race.slot == slot) return &race;
+  return nullptr;
+}
+
+PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
+                         const AcquisitionTimes& pair) {
+  PairOdds out;
+  // The races of the day (a key of 16 digits and a race number, as the odds files match them).
+  std::set<int> dates;
+  for (int n = 0; n < kSlotCount; ++n) {
+    const std::string_view ra = day.RawRA[n];
+    const std::string_view key = FieldAt(ra, head::kRaceKey, head::kRaceKeyLen);
+    if (key.size() != static_cast<size_t>(head::kRaceKeyLen) || !AllDigits(key) ||
+        ReadIntAt(ra, head::kRaceNumber, 2) < 1)
+      continue;
+    PairRace race;
+    race.slot = n;
+    race.race_key = std::string(key);
+    race.first_at = OnRaceDay(key, pair.first_hhmm);
+    const std::string second = SecondAcquisitionTime(FieldAt(ra, ra::kPostTime, ra::kPostTimeLen), pair);
+    if (!second.empty()) race.second_at = OnRaceDay(key, static_cast<int>(ReadInt(second)));
+    out.races.push_back(std::move(race));
+    dates.insert(static_cast<int>(ReadInt(key.substr(0, 8))));
+  }
+
+  std::set<std::string, std::less<>> archived;
+  for (int date : dates) {
+    const ArchiveRead<std::vector<ArchiveRace>> races = archive.RacesOfDay(date);
+    if (!races.ok()) return PairOdds{{}, std::move(out.races), races.error};
+    for (const ArchiveRace& race : races.value) archived.insert(race.race_key);
+  }
+
+  for (PairRace& race : out.races) {
+    race.in_archive = archived.count(race.race_key) > 0;
+    if (!race.in_archive) continue;
+    std::vector<std::int64_t> moments{race.first_at};
+    if (race.second_at != 0) moments.push_back(race.second_at);
+    std::sort(moments.begin(), moments.end());
+    const size_t first_line = static_cast<size_t>(2 * race.slot);
+    for (int k = kO1; k <= kO5; ++k) {
+      std::vector<std::string>& lines = out.lines[k];
+      if (lines.size() < first_line + 2) lines.resize(first_line + 2);
+      for (std::int64_t moment : moments) {
+        ArchiveRead<std::optional<ArchiveEntry>> found =
+            archive.AtOrBefore(race.race_key, k, moment);
+        if (!found.ok()) return PairOdds{{}, std::move(out.races), found.error};
+        if (!found.value) continue;
+        if (moment == race.first_at) race.first_found = true;
+        if (moment == race.second_at) race.second_found = true;
+        Keep(lines[first_line], lines[first_line + 1], std::move(found.value->record));
+      }
+    }
+  }
+  return out;
+}
+
+PairLoadResult LoadDayAtPair(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
+                             std::string_view day_entry, LoadSettings settings,
+                             std::string_view today_entry, const OddsArchive& archive,
+                             const AcquisitionTimes& pair, LoadProgress* progress) {
+  PairLoadResult result;
+  settings.times = pair;
+  result.load = LoadDay(day, deriver, data_dir, day_entry, settings, today_entry, progress,
+                        [&](const DayData& loaded, DayOddsLines& lines) {
+                          result.odds = RebuildPairOdds(loaded, archive, pair);
+                          lines = std::move(result.odds.lines);
+                          result.odds.lines = {};
+                        });
+  return result;
+}
+
+std::string OpenPairArchive(OddsArchive& archive, const std::filesystem::path& app_dir,
+                            const Clock& clock) {
+  if (ArchiveBuilt()) {
+    const std::filesystem::path file = app_dir / std::string(kOddsArchiveFile);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+      return Utf8ToCp932Lossy("ｵｯｽﾞ履歴（" + Utf8Path(file) +
+                              "）がありません。");
+  }
+  if (!archive.Open(app_dir, clock, ArchiveAccess::Read)) return archive.error();
+  return {};
+}
+
+std::string PairCaption(const AcquisitionTimes& pair) {
+  return Utf8ToCp932Lossy("ｵｯｽﾞ: 1回目 " +
+                          Format("%02d:%02d", pair.first_hhmm / 100, pair.first_hhmm % 100) +
+                          " / 2回目 発走" + std::to_string(pair.second_minutes) + "分前（履歴より）");
+}
+
+std::string RecordedSnapshotsCaption() {
+  return std::string(CP932("ｵｯｽﾞ: 記録したｽﾅｯﾌﾟｼｮｯﾄ"));
+}
+
+std::string PairRaceNote(const PairRace& race) {
+  if (!race.in_archive)
+    return std::string(CP932("このﾚｰｽのｵｯｽﾞはｵｯｽﾞ履歴にありません（ｵｯｽﾞなしで分析しています）。"));
+  if (!race.first_found && !race.second_found)
+    return std::string(CP932("2回目の時刻までに発表されたｵｯｽﾞはｵｯｽﾞ履歴にありません（ｵｯｽﾞなしで分析しています）。"));
+  if (!race.first_found)
+    return std::string(
+        CP932("1回目の時刻までに発表されたｵｯｽﾞはｵｯｽﾞ履歴にありません（2回目のｵｯｽﾞを1回目としています）。"));
+  return {};
+}
+
+}  // namespace torvane
