@@ -157,7 +157,7 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
 
   DayOddsLines source_lines;
   if (odds_source) {
-    odds_source(day, source_lines);
+    odds_source(day, source_lines, team);
     for (int k = kO1; k <= kO5; ++k)
       odds_lines[k].assign(source_lines[k].begin(), source_lines[k].end());
   }

@@ -23,6 +23,7 @@
 #include "analysis/derivation.h"
 #include "analysis/transfer.h"
 #include "racing/day_data.h"
+#include "shell/task_team.h"
 
 namespace torvane {
 
@@ -59,8 +60,10 @@ using DayOddsLines = std::array<std::vector<std::string>, kO5 + 1>;
 
 // Odds lines read in place of the day's odds files (the analysis at another pair of times,
 // odds_pair.h). Called on the calling thread once the race records are read (RawRA holds the
-// day's races by slot) and only when the load goes on to the odds.
-using OddsLinesSource = std::function<void(const DayData& day, DayOddsLines& lines)>;
+// day's races by slot) and only when the load goes on to the odds, with the load's task team for
+// work of its own to share.
+using OddsLinesSource =
+    std::function<void(const DayData& day, DayOddsLines& lines, TaskTeam& team)>;
 
 // The minimum number of races a day must have to be analysed.
 inline constexpr int kMinimumRaces = 9;

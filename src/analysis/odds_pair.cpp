@@ -62,7 +62,7 @@ const PairRace* PairOdds::RaceOfSlot(int slot) const {
 }
 
 PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
-                         const AcquisitionTimes& pair) {
+                         const AcquisitionTimes& pair, TaskTeam* team) {
   PairOdds out;
   // The races of the day (a key of 16 digits and a race number, as the odds files match them).
   std::set<int> dates;
@@ -89,24 +89,38 @@ PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
     for (const ArchiveRace& race : races.value) archived.insert(race.race_key);
   }
 
+  // Every race's kinds at its moments, earlier moment first, asked of the archive at once.
+  std::vector<ArchiveLookup> lookups;
   for (PairRace& race : out.races) {
     race.in_archive = archived.count(race.race_key) > 0;
     if (!race.in_archive) continue;
-    std::vector<std::int64_t> moments{race.first_at};
-    if (race.second_at != 0) moments.push_back(race.second_at);
-    std::sort(moments.begin(), moments.end());
+    for (int k = kO1; k <= kO5; ++k) {
+      lookups.push_back({race.race_key, k, std::min(race.first_at, race.second_at == 0
+                                                                       ? race.first_at
+                                                                       : race.second_at)});
+      if (race.second_at != 0)
+        lookups.push_back({race.race_key, k, std::max(race.first_at, race.second_at)});
+    }
+  }
+  ArchiveRead<std::vector<std::optional<ArchiveEntry>>> found =
+      archive.AtOrBeforeEach(lookups, team);
+  if (!found.ok()) return PairOdds{{}, std::move(out.races), found.error};
+
+  size_t next = 0;
+  for (PairRace& race : out.races) {
+    if (!race.in_archive) continue;
     const size_t first_line = static_cast<size_t>(2 * race.slot);
     for (int k = kO1; k <= kO5; ++k) {
       std::vector<std::string>& lines = out.lines[k];
       if (lines.size() < first_line + 2) lines.resize(first_line + 2);
-      for (std::int64_t moment : moments) {
-        ArchiveRead<std::optional<ArchiveEntry>> found =
-            archive.AtOrBefore(race.race_key, k, moment);
-        if (!found.ok()) return PairOdds{{}, std::move(out.races), found.error};
-        if (!found.value) continue;
+      const size_t moments = race.second_at != 0 ? 2 : 1;
+      for (size_t m = 0; m < moments; ++m) {
+        std::optional<ArchiveEntry>& entry = found.value[next++];
+        if (!entry) continue;
+        const std::int64_t moment = lookups[next - 1].announced_limit;
         if (moment == race.first_at) race.first_found = true;
         if (moment == race.second_at) race.second_found = true;
-        Keep(lines[first_line], lines[first_line + 1], std::move(found.value->record));
+        Keep(lines[first_line], lines[first_line + 1], std::move(entry->record));
       }
     }
   }
@@ -120,8 +134,8 @@ PairLoadResult LoadDayAtPair(DayData& day, Deriver& deriver, const std::filesyst
   PairLoadResult result;
   settings.times = pair;
   result.load = LoadDay(day, deriver, data_dir, day_entry, settings, today_entry, progress,
-                        [&](const DayData& loaded, DayOddsLines& lines) {
-                          result.odds = RebuildPairOdds(loaded, archive, pair);
+                        [&](const DayData& loaded, DayOddsLines& lines, TaskTeam& team) {
+                          result.odds = RebuildPairOdds(loaded, archive, pair, &team);
                           lines = std::move(result.odds.lines);
                           result.odds.lines = {};
                         });

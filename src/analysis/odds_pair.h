@@ -60,9 +60,10 @@ struct PairOdds {
   const PairRace* RaceOfSlot(int slot) const;
 };
 
-// The odds of the day's races (RawRA, by slot) at the pair, from the archive.
+// The odds of the day's races (RawRA, by slot) at the pair, from the archive; the records are
+// decoded on both lanes of `team` when one is given.
 PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
-                         const AcquisitionTimes& pair);
+                         const AcquisitionTimes& pair, TaskTeam* team = nullptr);
 
 struct PairLoadResult {
   DayLoadResult load;

@@ -150,6 +150,14 @@ ArchiveRead<std::optional<ArchiveEntry>> OddsArchive::AtOrBefore(std::string_vie
   return store_->AtOrBefore(race_key, kind, limit);
 }
 
+ArchiveRead<std::vector<std::optional<ArchiveEntry>>> OddsArchive::AtOrBeforeEach(
+    std::span<const ArchiveLookup> lookups, TaskTeam* team) const {
+  if (!store_)
+    return {std::vector<std::optional<ArchiveEntry>>(open_ ? lookups.size() : 0),
+            open_ ? std::string() : NotOpen()};
+  return store_->AtOrBeforeEach(lookups, team);
+}
+
 ArchiveRead<std::vector<ArchiveRace>> OddsArchive::Races(int from_date, int to_date) const {
   if (!store_) return {{}, open_ ? std::string() : NotOpen()};
   return store_->Races(from_date, to_date);

@@ -132,6 +132,14 @@ enum class ArchiveAccess {
 };
 
 class ArchiveStore;
+class TaskTeam;
+
+// One moment asked of AtOrBeforeEach.
+struct ArchiveLookup {
+  std::string_view race_key;
+  int kind = 0;
+  std::int64_t announced_limit = 0;  // yyyymmddhhmm
+};
 
 class OddsArchive {
  public:
@@ -162,6 +170,11 @@ class OddsArchive {
   // time, the one fetched last. An empty value when there is none.
   ArchiveRead<std::optional<ArchiveEntry>> AtOrBefore(std::string_view race_key, int kind,
                                                       std::int64_t announced_limit) const;
+  // AtOrBefore of each lookup, in their order, at once: the rows their records rest on are read
+  // once, and the records decoded on both lanes of `team` when one is given (a day's races at a
+  // pair of times). The whole read fails when one of them cannot be read.
+  ArchiveRead<std::vector<std::optional<ArchiveEntry>>> AtOrBeforeEach(
+      std::span<const ArchiveLookup> lookups, TaskTeam* team = nullptr) const;
   // The races whose date (yyyymmdd, the key's first eight digits) lies in [from_date, to_date],
   // in race-key order.
   ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const;

@@ -8,6 +8,7 @@
 #include "archive/archive_schema.h"
 #include "archive/record_codec.h"
 #include "archive/sqlite_statement.h"
+#include "shell/task_team.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 
@@ -81,6 +82,8 @@ class SqliteArchiveStore final : public ArchiveStore {
   ArchiveRead<std::vector<ArchiveEntry>> Series(std::string_view race_key, int kind) const override;
   ArchiveRead<std::optional<ArchiveEntry>> AtOrBefore(std::string_view race_key, int kind,
                                                       std::int64_t limit) const override;
+  ArchiveRead<std::vector<std::optional<ArchiveEntry>>> AtOrBeforeEach(
+      std::span<const ArchiveLookup> lookups, TaskTeam* team) const override;
   ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const override;
   ArchiveRead<ArchiveStats> Counts() const override;
   std::vector<std::string> Check(
@@ -97,8 +100,15 @@ class SqliteArchiveStore final : public ArchiveStore {
   std::string Failure(std::string_view what) const;
   // The id of a race; 0 when it is not stored (nor created) or on error (*failed set).
   std::int64_t RaceId(std::string_view race_key, bool create, bool* failed) const;
-  // The record of a stored announcement: its base's record (and its base's, back to the
-  // keyframe) decoded first; nullopt when a link is missing or a body does not decode.
+  // The records of stored rows: each row's base (and its base's, back to the keyframe) decoded
+  // first, each record nullopt when a link is missing or a body does not decode; nullopt when the
+  // database cannot be read. chains[i] is the keyframe of ids[i] (rows of different chains share
+  // nothing, so chains are decoded on both lanes of the team when one is given; 0 for all: one
+  // chain).
+  std::optional<std::vector<std::optional<std::string>>> DecodeRows(
+      std::span<const std::int64_t> ids, std::span<const std::int64_t> chains,
+      TaskTeam* team) const;
+  // The record of one stored row (DecodeRows); nullopt when it cannot be read or decoded.
   std::optional<std::string> DecodeRecord(std::int64_t id) const;
   // Remembers a record decoded or stored, for the lookups and appends that follow.
   void Remember(std::int64_t id, const std::string& record) const;
@@ -109,6 +119,7 @@ class SqliteArchiveStore final : public ArchiveStore {
   bool read_only_ = false;
   SqliteDatabase db_;
   mutable RecordCodec codec_;
+  mutable RecordCodec helper_codec_;  // the second lane's, in AtOrBeforeEach
   // Records recently decoded or stored, by id: an append's base and a lookup's chain are mostly
   // there already. A stored row never changes, so an entry stays true; those of a batch that
   // was rolled back are dropped with it (their ids may be given again).
@@ -186,38 +197,100 @@ void SqliteArchiveStore::Remember(std::int64_t id, const std::string& record) co
   decoded_[id] = record;
 }
 
-std::optional<std::string> SqliteArchiveStore::DecodeRecord(std::int64_t id) const {
-  // Back along the base links to a record known or to the keyframe, then forward.
-  struct Link {
-    std::string body;
+std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::DecodeRows(
+    std::span<const std::int64_t> ids, std::span<const std::int64_t> chains,
+    TaskTeam* team) const {
+  // The rows the records rest on, back along the base links to a record this connection knows
+  // or to the keyframe.
+  struct Row {
+    std::int64_t base_id, step;
     size_t size;
-    std::int64_t id;
+    std::string body;
   };
-  std::vector<Link> links;
-  std::optional<std::string> record;
-  for (std::int64_t at = id, step = -1;;) {
-    if (auto known = decoded_.find(at); known != decoded_.end()) {
-      record = known->second;
-      break;
+  std::unordered_map<std::int64_t, Row> rows;
+  std::unordered_map<std::int64_t, std::string> known;
+  for (const std::int64_t id : ids) {
+    for (std::int64_t at = id, step = -1;;) {
+      if (rows.contains(at) || known.contains(at)) break;
+      if (auto cached = decoded_.find(at); cached != decoded_.end()) {
+        known.emplace(at, cached->second);
+        break;
+      }
+      StatementUse row =
+          Use("SELECT base_id, chain_step, record_size, body FROM announcements WHERE id = ?");
+      row->Bind(1, at);
+      if (!row->Step()) {
+        if (row->failed()) return std::nullopt;
+        break;  // a missing base: the record does not decode
+      }
+      // A base lies earlier in the same chain: a smaller step, the keyframe at 0.
+      if (step >= 0 && row->Int(1) >= step) break;
+      step = row->Int(1);
+      rows.emplace(at, Row{row->Int(0), step, static_cast<size_t>(row->Int(2)),
+                           std::string(row->Blob(3))});
+      if (step == 0) break;
+      at = row->Int(0);
     }
-    StatementUse row =
-        Use("SELECT base_id, chain_step, record_size, body FROM announcements WHERE id = ?");
-    row->Bind(1, at);
-    if (!row->Step()) return std::nullopt;
-    // A base lies earlier in the same chain: a smaller step, the keyframe at 0.
-    if (step >= 0 && row->Int(1) >= step) return std::nullopt;
-    step = row->Int(1);
-    links.push_back({std::string(row->Blob(3)), static_cast<size_t>(row->Int(2)), at});
-    if (step == 0) break;
-    at = row->Int(0);
   }
-  for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    record = codec_.Decode(link->body, record ? std::string_view(*record) : std::string_view(),
-                           link->size);
-    if (!record) return std::nullopt;
-    Remember(link->id, *record);
+
+  // The records, chain by chain (chains share no rows): on both lanes of the team, each with a
+  // codec of its own, a chain's decoded rows kept for its other ids.
+  std::map<std::int64_t, std::vector<size_t>> by_chain;
+  for (size_t i = 0; i < ids.size(); ++i) by_chain[chains[i]].push_back(i);
+  std::vector<const std::vector<size_t>*> chain_list;
+  for (const auto& [chain, members] : by_chain) chain_list.push_back(&members);
+  std::vector<std::optional<std::string>> records(ids.size());
+  const auto decode_chain = [&](int c, int lane) {
+    RecordCodec& codec = lane == 0 ? codec_ : helper_codec_;
+    std::unordered_map<std::int64_t, std::string> decoded;
+    for (size_t i : *chain_list[static_cast<size_t>(c)]) {
+      std::vector<std::int64_t> path;
+      const std::string* base = nullptr;
+      for (std::int64_t at = ids[i];;) {
+        if (auto d = decoded.find(at); d != decoded.end()) {
+          base = &d->second;
+          break;
+        }
+        if (auto k = known.find(at); k != known.end()) {
+          base = &k->second;
+          break;
+        }
+        const auto row = rows.find(at);
+        if (row == rows.end()) break;
+        path.push_back(at);
+        if (row->second.step == 0) break;
+        at = row->second.base_id;
+      }
+      bool ok = true;
+      for (auto at = path.rbegin(); ok && at != path.rend(); ++at) {
+        const Row& row = rows.at(*at);
+        const bool keyframe = row.step == 0;
+        std::optional<std::string> record;
+        if (keyframe || base)
+          record = codec.Decode(row.body, keyframe ? std::string_view() : std::string_view(*base),
+                                row.size);
+        ok = record.has_value();
+        if (ok) base = &(decoded[*at] = std::move(*record));
+      }
+      if (ok && base) records[i] = *base;
+    }
+  };
+  if (team != nullptr && chain_list.size() > 1) {
+    team->Run(static_cast<int>(chain_list.size()), decode_chain);
+  } else {
+    for (size_t c = 0; c < chain_list.size(); ++c) decode_chain(static_cast<int>(c), 0);
   }
-  return record;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (records[i]) Remember(ids[i], *records[i]);
+  return records;
+}
+
+std::optional<std::string> SqliteArchiveStore::DecodeRecord(std::int64_t id) const {
+  const std::int64_t chain = 0;
+  std::optional<std::vector<std::optional<std::string>>> records =
+      DecodeRows({&id, 1}, {&chain, 1}, nullptr);
+  if (!records) return std::nullopt;
+  return std::move(records->front());
 }
 
 bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutcome& outcome) {
@@ -361,28 +434,62 @@ ArchiveRead<std::vector<ArchiveEntry>> SqliteArchiveStore::Series(std::string_vi
 ArchiveRead<std::optional<ArchiveEntry>> SqliteArchiveStore::AtOrBefore(std::string_view race_key,
                                                                         int kind,
                                                                         std::int64_t limit) const {
+  const ArchiveLookup lookup{race_key, kind, limit};
+  ArchiveRead<std::vector<std::optional<ArchiveEntry>>> read = AtOrBeforeEach({&lookup, 1}, nullptr);
+  if (!read.ok()) return {{}, std::move(read.error)};
+  return {std::move(read.value.front()), {}};
+}
+
+ArchiveRead<std::vector<std::optional<ArchiveEntry>>> SqliteArchiveStore::AtOrBeforeEach(
+    std::span<const ArchiveLookup> lookups, TaskTeam* team) const {
   const std::string cannot_read(CP932("ｵｯｽﾞ履歴を読めません"));
-  bool failed = false;
-  const std::int64_t race_id = RaceId(race_key, false, &failed);
-  if (failed) return {{}, Failure(cannot_read)};
-  if (race_id == 0) return {};
-  StatementUse newest =
-      Use("SELECT id, announced, fetched, source FROM announcements "
-          "WHERE race_id = ? AND kind = ? AND announced <= ? "
-          "ORDER BY announced DESC, fetched DESC, id DESC LIMIT 1");
-  newest->Bind(1, race_id).Bind(2, kind).Bind(3, limit);
-  if (!newest->Step()) {
-    if (newest->failed()) return {{}, Failure(cannot_read)};
-    return {};
+  std::vector<std::optional<ArchiveEntry>> found(lookups.size());
+
+  // 1. The row in force for each lookup, and its chain's keyframe.
+  struct Target {
+    size_t lookup;
+    std::int64_t id, keyframe_id;
+  };
+  std::vector<Target> targets;
+  std::map<std::string, std::int64_t, std::less<>> race_ids;
+  for (size_t i = 0; i < lookups.size(); ++i) {
+    const ArchiveLookup& lookup = lookups[i];
+    auto race = race_ids.find(lookup.race_key);
+    if (race == race_ids.end()) {
+      bool failed = false;
+      const std::int64_t id = RaceId(lookup.race_key, false, &failed);
+      if (failed) return {{}, Failure(cannot_read)};
+      race = race_ids.emplace(std::string(lookup.race_key), id).first;
+    }
+    if (race->second == 0) continue;
+    StatementUse newest =
+        Use("SELECT id, keyframe_id, announced, fetched, source FROM announcements "
+            "WHERE race_id = ? AND kind = ? AND announced <= ? "
+            "ORDER BY announced DESC, fetched DESC, id DESC LIMIT 1");
+    newest->Bind(1, race->second).Bind(2, lookup.kind).Bind(3, lookup.announced_limit);
+    if (!newest->Step()) {
+      if (newest->failed()) return {{}, Failure(cannot_read)};
+      continue;
+    }
+    targets.push_back({i, newest->Int(0), newest->Int(1)});
+    found[i] = ArchiveEntry{std::string(lookup.race_key), lookup.kind, newest->Int(2),
+                            newest->Int(3), static_cast<ArchiveSource>(newest->Int(4)), {}};
   }
-  const std::int64_t id = newest->Int(0), announced = newest->Int(1), fetched = newest->Int(2);
-  const auto source = static_cast<ArchiveSource>(newest->Int(3));
-  newest->Reset();  // no read transaction is kept open while the chain is read
-  std::optional<std::string> record = DecodeRecord(id);
-  if (!record) return {{}, Undecodable(race_key, kind, announced)};
-  return {ArchiveEntry{std::string(race_key), kind, announced, fetched, source,
-                       std::move(*record)},
-          {}};
+
+  // 2. Their records.
+  std::vector<std::int64_t> ids, chains;
+  for (const Target& target : targets) {
+    ids.push_back(target.id);
+    chains.push_back(target.keyframe_id);
+  }
+  std::optional<std::vector<std::optional<std::string>>> records = DecodeRows(ids, chains, team);
+  if (!records) return {{}, Failure(cannot_read)};
+  for (size_t t = 0; t < targets.size(); ++t) {
+    ArchiveEntry& entry = *found[targets[t].lookup];
+    if (!(*records)[t]) return {{}, Undecodable(entry.race_key, entry.kind, entry.announced)};
+    entry.record = std::move(*(*records)[t]);
+  }
+  return {std::move(found), {}};
 }
 
 ArchiveRead<std::vector<ArchiveRace>> SqliteArchiveStore::Races(int from_date, int to_date) const {
