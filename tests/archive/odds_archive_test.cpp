@@ -16,6 +16,7 @@
 #include "archive/archive_fixture.h"
 #include "archive/record_codec.h"
 #include "racing/cp932.h"
+#include "shell/task_team.h"
 #include "racing/records.h"
 #include "support/odds_series_day.h"
 #include "support/records.h"
@@ -90,6 +91,41 @@ TEST_F(OddsArchiveTest, AtOrBeforeGivesTheAnnouncementInForce) {
     }
   }
   EXPECT_FALSE(archive_.AtOrBefore("2026060605010199", 2, 209912312359).value);
+}
+
+// Many moments at once, decoded on both lanes of a task team, give what each lookup alone gives:
+// every race and kind at every announcement time and between, a race not stored, a moment before
+// any announcement. A fresh connection decodes every chain itself.
+TEST_F(OddsArchiveTest, AtOrBeforeEachGivesWhatEachLookupGives) {
+  AppendAll(archive_, Fetches());
+  std::vector<std::string> keys;
+  for (const test::OddsFetch& fetch : Fetches())
+    if (keys.empty() || keys.back() != fetch.race_key) keys.push_back(fetch.race_key);
+  keys.push_back("2026060605010199");
+  std::vector<ArchiveLookup> lookups;
+  for (const std::string& key : keys)
+    for (int kind = 1; kind <= 5; ++kind) {
+      lookups.push_back({key, kind, 202606060000});
+      for (const ArchiveEntry& e : archive_.Series(Fetches().front().race_key, kind).value) {
+        lookups.push_back({key, kind, e.announced});
+        lookups.push_back({key, kind, e.announced + 1});
+      }
+    }
+  OddsArchive reader;
+  ASSERT_TRUE(reader.Open(app_.path(), clock_, ArchiveAccess::Read));
+  TaskTeam team;
+  const ArchiveRead<std::vector<std::optional<ArchiveEntry>>> all =
+      reader.AtOrBeforeEach(lookups, &team);
+  ASSERT_TRUE(all.ok()) << Utf8(all.error);
+  ASSERT_EQ(all.value.size(), lookups.size());
+  size_t found = 0;
+  for (size_t i = 0; i < lookups.size(); ++i) {
+    const ArchiveLookup& l = lookups[i];
+    const std::optional<ArchiveEntry> alone = archive_.AtOrBefore(l.race_key, l.kind, l.announced_limit).value;
+    EXPECT_EQ(all.value[i], alone) << l.race_key << " O" << l.kind << " " << l.announced_limit;
+    found += alone.has_value() ? 1 : 0;
+  }
+  EXPECT_GT(found, lookups.size() / 2);
 }
 
 TEST_F(OddsArchiveTest, TheSameAnnouncementIsADuplicateAndNewBytesAtItsTimeWinWhenFetchedLater) {
