@@ -48,7 +48,7 @@ void DeriveHorseOrders(const RaceSlot& r, RaceAnalysis& a, int s, HorseOddsOrder
   order.Clear();
   for (int h = 1; h <= kMaxHorses; ++h) {
     if (r.TanOz[s][h] > 0) {
-      a.TanTokuhyo[s][h] = 80.0 / r.TanOz[s][h];
+      a.TanTokuhyo[s][h] = WinVoteShare(r.TanOz[s][h]);
       order.Add(OddsInTenths(r.TanOz[s][h]), OddsInTenths(r.FukuOzLow[s][h]), h);
     }
   }

@@ -11,6 +11,10 @@
 
 namespace torvane {
 
+// The win vote share (%) of a horse from its win odds (> 0): the 80 % of the win pool paid back,
+// over the odds.
+inline double WinVoteShare(double tan_oz) { return 80.0 / tan_oz; }
+
 // Reusable scratch space of the derivation (the sorted work lists); holding one avoids any
 // allocation per race.
 struct DerivationScratch;

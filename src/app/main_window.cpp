@@ -17,6 +17,7 @@
 
 #include "app/help_windows.h"
 #include "app/grid_view.h"
+#include "app/pages/odds_chart_page.h"
 #include "app/pages/pages.h"
 #include "app/please_wait_window.h"
 #include "app/qt_text.h"
@@ -344,6 +345,7 @@ QTabWidget* MainWindow::BuildPages() {
   tabs->addTab(BuildTrioSimulationPage(page), Tr("三連複sim"));
   tabs->addTab(BuildOddsTablesPage(page), Tr("オッズ表"));
   tabs->addTab(BuildResultsPage(page), Tr("成績結果"));
+  tabs->addTab(BuildOddsChartPage(page, odds_archive_), Tr("オッズ推移"));
   return tabs;
 }
 

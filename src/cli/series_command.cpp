@@ -1,5 +1,5 @@
 // `series`: every announcement of one race and kind kept in the odds archive, its odds read by
-// the analysis' own odds reader (TransferOddsRecord), as JSON or as CSV.
+// the analysis' own odds reader (ReadOddsSeries), as JSON or as CSV.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/odds_movement.h"
 #include "analysis/transfer.h"
 #include "archive/odds_archive.h"
 #include "cli/archive_commands.h"
@@ -173,23 +174,20 @@ void RegisterSeriesCommand(CLI::App& app) {
 
       OddsArchive archive;
       if (!archive.Open(app_dir, clock, ArchiveAccess::Read)) throw CliError{archive.error()};
-      const ArchiveRead<std::vector<ArchiveEntry>> series = archive.Series(race_key, record_kind);
-      if (!series.ok()) throw CliError{series.error};
-
+      std::vector<ArchiveEntry> entries;
       std::vector<Announcement> announcements;
-      for (const ArchiveEntry& entry : series.value) {
-        // The reader takes records of the kind's full width only (the archive stores no other).
-        if (entry.record.size() != static_cast<size_t>(kWidthO[record_kind]))
-          throw CliError{std::string(CP932("ｵｯｽﾞ履歴のﾚｺｰﾄﾞの長さが違います。"))};
-        TransferOddsRecord(*slot, 1, record_kind, entry.record);
-        announcements.push_back(CellsOf(*slot, options->kind));
-      }
+      const std::string error = ReadOddsSeries(
+          archive, *slot, record_kind, [&](const ArchiveEntry& entry, const RaceSlot& read) {
+            entries.push_back(entry);
+            announcements.push_back(CellsOf(read, options->kind));
+          });
+      if (!error.empty()) throw CliError{error};
 
       std::string text;
       if (options->format == "json") {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (size_t i = 0; i < series.value.size(); ++i) {
-          const ArchiveEntry& entry = series.value[i];
+        for (size_t i = 0; i < entries.size(); ++i) {
+          const ArchiveEntry& entry = entries[i];
           nlohmann::ordered_json item = {{"announced", AnnouncedText(entry.announced)},
                                          {"fetched", FetchedText(entry.fetched)},
                                          {"source", std::string(ArchiveSourceName(entry.source))}};
@@ -214,8 +212,8 @@ void RegisterSeriesCommand(CLI::App& app) {
         AddHeaders(header, columns.odds, options->kind == "tanfuku" ? "単勝" : "");
         AddHeaders(header, columns.place, "複勝");
         text = Utf8ToCp932Lossy(CsvLine(header));
-        for (size_t i = 0; i < series.value.size(); ++i) {
-          const ArchiveEntry& entry = series.value[i];
+        for (size_t i = 0; i < entries.size(); ++i) {
+          const ArchiveEntry& entry = entries[i];
           std::vector<std::string> row = {AnnouncedText(entry.announced),
                                           FetchedText(entry.fetched),
                                           std::string(ArchiveSourceName(entry.source))};
