@@ -343,6 +343,7 @@ bool OddsAcquisition::PollSeries(const LoadedDayInfo& info) {
   if (polled > 0)
     view_.StatusLabel(Format(std::string(CP932("時系列ｵｯｽﾞ: %dﾚｰｽ（%d件追加）")).c_str(), polled,
                              added));
+  if (added > 0) view_.SeriesCaptured();
   return snapshot_came_due;
 }
 

@@ -87,6 +87,9 @@ class OddsCommandView : public OddsFetchView {
   virtual void OddsTimer(bool /*running*/) {}
   // OzGetBtn "ｵｯｽﾞ手動取得" enabled.
   virtual void ManualButtonEnabled(bool /*enabled*/) {}
+  // Series polls added announcements to the odds archive (the day files are unchanged, so no
+  // reload follows): what shows the archive may show them.
+  virtual void SeriesCaptured() {}
 };
 
 // The main window's odds commands and the automatic acquisition's state.
@@ -106,7 +109,8 @@ class OddsCommandView : public OddsFetchView {
 // With series capture on (and a capture given), a look that finds no snapshot due polls the races
 // due for it (series_capture.h) within what the minute's cycle budget has left, into the archive
 // only; a snapshot that comes due meanwhile stops the polls and is fetched first. A look that
-// polled says "時系列ｵｯｽﾞ: Nﾚｰｽ（M件追加）" in the status label. A poll's JV-Link error is reported
+// polled says "時系列ｵｯｽﾞ: Nﾚｰｽ（M件追加）" in the status label, and one that added announcements
+// tells the view (SeriesCaptured). A poll's JV-Link error is reported
 // as the batch reports its errors (beep, status label, error-log line), once until a poll
 // succeeds again; the archive's write failures as the capture reports them.
 class OddsAcquisition {

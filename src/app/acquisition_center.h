@@ -85,6 +85,9 @@ class AcquisitionCenter final : public QObject,
   void AutoCheck(bool checked) override;
   void OddsTimer(bool running) override;
   void ManualButtonEnabled(bool enabled) override;
+  // The selected race shown again, so that the page of the odds' movement shows what series
+  // capture added.
+  void SeriesCaptured() override { ReselectRace(); }
   // ResultsDownloadView: ProcessMessages, StatusLabel and Beep as above.
   void ReselectRace() override;
 

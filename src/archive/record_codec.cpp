@@ -195,7 +195,7 @@ std::string Transform(std::string_view record, std::string_view base) {
 // The record of a stream and its base; false when the stream does not fit.
 bool Untransform(std::string_view stream, std::string_view base, std::string& record) {
   std::vector<std::int64_t> expected;
-  record.assign(base.size(), ' ');
+  record.assign(base);  // a field "as in the base" is then already in place
   const Layout* layout = LayoutOf(base.size());
   size_t at = 0;
   bool ok = true;
@@ -219,7 +219,7 @@ bool Untransform(std::string_view stream, std::string_view base, std::string& re
         }
         char* field = record.data() + from;
         if (token == kSameAsBase) {
-          std::memcpy(field, base.data() + from, n);
+          // already copied with the base
         } else if (token == kLiteral) {
           if (at + n > stream.size()) {
             ok = false;

@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QtTest>
 #include <chrono>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "app/acquisition_series_import_window.h"
 #include "app/acquisition_time_settings_window.h"
 #include "app/main_window.h"
+#include "app/pages/odds_chart_page.h"
 #include "app/qt_text.h"
 #include "app/race_day_controller.h"
 #include "archive/odds_archive.h"
@@ -454,6 +457,57 @@ class AcquisitionTest : public QObject {
       QCOMPARE(series.value[0].record, w.OddsLine(1, 2));
       QVERIFY(series.value[0].source == ArchiveSource::QuickOdds);
     }
+  }
+
+  // Series capture in the window: with it on, the looks between the snapshots poll the races into
+  // the archive only, and the page of the odds' movement shows what they added without a reload
+  // of the day (the day files keep the snapshot).
+  void SeriesCaptureReachesTheArchiveAndTheMovementPage() {
+    if (!ArchiveBuilt()) QSKIP("this build has no odds archive");
+    QTemporaryDir dir;
+    Window w(dir.path().toStdString());
+    DownloadCards(w);
+    w.clock.SkipTo(Saturday(9, 0));
+    QVERIFY(w.window.LoadDay(ToCp932(kSaturday)));
+    w.center().odds().SetSeriesCapture(true);
+    w.window.SelectRace(0);
+    QVERIFY(w.window.ShowTab(QString::fromUtf8("オッズ推移")));
+    const std::string key(FieldAt(w.controller.day().RawRA[0], head::kRaceKey, head::kRaceKeyLen));
+    const std::string post(FieldAt(w.controller.day().RawRA[0], ra::kPostTime, ra::kPostTimeLen));
+    auto points = [&] {
+      auto* view = w.window.findChild<QChartView*>(kOddsChartWin);
+      if (view == nullptr) return qsizetype{0};
+      for (QAbstractSeries* series : view->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == "01")
+          return qsizetype{line->count()};
+      return qsizetype{0};
+    };
+
+    BoxAnswerer boxes;
+    w.window.AutoCheck()->click();
+    w.clock.SkipTo(Saturday(9, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(!TrimBlanks(w.OddsLine(1, 0)).empty(), 5000);
+    QTRY_VERIFY(!w.center().link_busy());
+    const std::string first_snapshot = w.OddsLine(1, 0);
+    const qsizetype before = points();
+    QVERIFY(before >= 1);
+    // Up to the race's post in steps of 40 seconds, the timers looked at after each step.
+    const JapanTime end = Saturday(std::stoi(post.substr(0, 2)), std::stoi(post.substr(2, 2)));
+    for (std::int64_t t = ToUnixSeconds(Saturday(9, 40, 40)); t <= ToUnixSeconds(end); t += 40) {
+      w.clock.SkipTo(JapanTimeFromUnixSeconds(t));
+      w.center().PollTimers();
+      QTRY_VERIFY(!w.center().link_busy());
+    }
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+
+    OddsArchive archive;
+    QVERIFY(archive.Open(w.app_dir, w.clock, ArchiveAccess::Read));
+    int captured = 0;
+    for (const ArchiveEntry& e : archive.Series(key, 1).value)
+      captured += e.source == ArchiveSource::SeriesCapture;
+    QVERIFY(captured > 0);
+    QCOMPARE(w.OddsLine(1, 0), first_snapshot);
+    QVERIFY2(points() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(points())));
   }
 
   void AnArchiveThatCannotBeOpenedLeavesTheFetchesWorking() {
