@@ -254,23 +254,32 @@ void DrawXY(QChart* chart, const std::vector<SeriesBinding>& bindings, const Dra
   chart->legend()->setAlignment(Qt::AlignBottom);
 }
 
-// A new chart of the series (charts are rebuilt whole: removing axes from a chart that has been
-// drawn leaves traces of them in the scene).
-QChart* NewChart(const std::vector<SeriesBinding>& bindings, const Drawn& data,
-                 const ChartOptions& options) {
+}  // namespace
+
+QChart* NewPageChart(const QString& title) {
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   QFont title_font = chart->titleFont();
   title_font.setPixelSize(14);
   title_font.setBold(true);
   chart->setTitleFont(title_font);
+  chart->setTitle(title);
+  return chart;
+}
+
+namespace {
+
+// A new chart of the series (charts are rebuilt whole: removing axes from a chart that has been
+// drawn leaves traces of them in the scene).
+QChart* NewChart(const std::vector<SeriesBinding>& bindings, const Drawn& data,
+                 const ChartOptions& options) {
   QString title;
   for (const auto& series : data)
     if (series && !series->title.empty()) {
       title = FromCp932(series->title);
       break;
     }
-  chart->setTitle(title);
+  QChart* chart = NewPageChart(title);
   if (!bindings.empty() && bindings.front().kind == SeriesKind::Pie)
     DrawPie(chart, data.front() ? &*data.front() : nullptr, options);
   else

@@ -28,6 +28,9 @@ struct ChartOptions {
   QStringList slice_keys;
 };
 
+// A new, empty chart in the pages' look: no animation, the title in bold 14-pixel type.
+QChart* NewPageChart(const QString& title);
+
 // A chart view of the given series (a pie chart takes exactly one series), bound to `binder`.
 QChartView* BoundChart(ModelBinder& binder, std::vector<SeriesBinding> series,
                        ChartOptions options = {});

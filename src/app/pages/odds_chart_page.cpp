@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "analysis/odds_movement.h"
+#include "app/pages/graphs_chart.h"
 #include "app/qt_text.h"
 #include "views/grid_styles.h"
 
@@ -296,13 +297,7 @@ class OddsChartPage final : public QWidget {
   void Draw(QChartView* view, const OddsMovement& m, std::int64_t from,
             const std::vector<std::int64_t>& times, const std::vector<MovementLine>& lines,
             const ChartLook& look) {
-    auto* chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    QFont title_font = chart->titleFont();
-    title_font.setPixelSize(14);
-    title_font.setBold(true);
-    chart->setTitleFont(title_font);
-    chart->setTitle(Tr(look.title));
+    QChart* chart = NewPageChart(Tr(look.title));
     chart->legend()->setAlignment(Qt::AlignRight);
     // A field of 18 horses and the two snapshots fit the legend in a smaller font.
     QFont legend_font = chart->legend()->font();
