@@ -101,24 +101,31 @@ std::int64_t DigitsValue(std::string_view field) {
 // The rank each entry's odds (its first field) would give it, 1 + the entries with lower odds, as
 // the expected value of its rank field; -1 for an entry whose odds are not digits. The odds and
 // the entry's index are packed into one key, so one sort of plain integers orders them.
-std::vector<std::int64_t> ExpectedRanks(std::string_view record, const OddsList& list) {
+// The buffers of the ranks' computation, kept by a codec between records.
+struct RankScratch {
+  std::vector<std::uint64_t> keys;
+  std::vector<std::int64_t> ranks;
+};
+
+// Fills scratch.ranks.
+void ExpectedRanks(std::string_view record, const OddsList& list, RankScratch& scratch) {
   const int entry = EntryWidth(list);
   const size_t width = static_cast<size_t>(list.widths[0]);
-  std::vector<std::uint64_t> keys;
-  keys.reserve(static_cast<size_t>(list.count));
+  std::vector<std::uint64_t>& keys = scratch.keys;
+  keys.clear();
   for (int i = 0; i < list.count; ++i) {
     const std::int64_t odds =
         DigitsValue(record.substr(static_cast<size_t>(list.start - 1 + entry * i), width));
     if (odds >= 0) keys.push_back(static_cast<std::uint64_t>(odds) << 16 | static_cast<unsigned>(i));
   }
   std::sort(keys.begin(), keys.end());
-  std::vector<std::int64_t> ranks(static_cast<size_t>(list.count), -1);
+  std::vector<std::int64_t>& ranks = scratch.ranks;
+  ranks.assign(static_cast<size_t>(list.count), -1);
   std::int64_t rank = 0;
   for (size_t j = 0; j < keys.size(); ++j) {
     if (j == 0 || keys[j] >> 16 != keys[j - 1] >> 16) rank = static_cast<std::int64_t>(j) + 1;
     ranks[keys[j] & 0xFFFF] = rank;
   }
-  return ranks;
 }
 
 void PutVarint(std::string& out, std::uint64_t v) {
@@ -165,8 +172,8 @@ std::int64_t Expected(std::string_view was, const OddsList& list, size_t f, int 
 
 // The stream of a record against its base (same size): the bytes outside the odds lists XOR-ed
 // with the base's, then one token per field.
-std::string Transform(std::string_view record, std::string_view base) {
-  std::vector<std::int64_t> expected;
+std::string Transform(std::string_view record, std::string_view base, RankScratch& scratch) {
+  const std::vector<std::int64_t>& expected = scratch.ranks;
   std::string out;
   out.reserve(record.size());
   const Layout* layout = LayoutOf(record.size());
@@ -176,7 +183,7 @@ std::string Transform(std::string_view record, std::string_view base) {
         for (size_t i = at; i < at + n; ++i) out.push_back(static_cast<char>(record[i] ^ base[i]));
       },
       [&](size_t at, size_t n, const OddsList& list, size_t f, int i) {
-        if (f == RankField(list) && i == 0) expected = ExpectedRanks(record, list);
+        if (f == RankField(list) && i == 0) ExpectedRanks(record, list, scratch);
         const std::string_view field = record.substr(at, n), was = base.substr(at, n);
         const std::int64_t v = DigitsValue(field);
         if (v >= 0) {
@@ -193,8 +200,9 @@ std::string Transform(std::string_view record, std::string_view base) {
 }
 
 // The record of a stream and its base; false when the stream does not fit.
-bool Untransform(std::string_view stream, std::string_view base, std::string& record) {
-  std::vector<std::int64_t> expected;
+bool Untransform(std::string_view stream, std::string_view base, std::string& record,
+                 RankScratch& scratch) {
+  const std::vector<std::int64_t>& expected = scratch.ranks;
   record.assign(base);  // a field "as in the base" is then already in place
   const Layout* layout = LayoutOf(base.size());
   size_t at = 0;
@@ -211,7 +219,7 @@ bool Untransform(std::string_view stream, std::string_view base, std::string& re
         at += n;
       },
       [&](size_t from, size_t n, const OddsList& list, size_t f, int i) {
-        if (ok && f == RankField(list) && i == 0) expected = ExpectedRanks(record, list);
+        if (ok && f == RankField(list) && i == 0) ExpectedRanks(record, list, scratch);
         std::uint64_t token = 0;
         if (!ok || !GetVarint(stream, at, token)) {
           ok = false;
@@ -244,6 +252,8 @@ bool Untransform(std::string_view stream, std::string_view base, std::string& re
 struct RecordCodec::Contexts {
   ZSTD_CCtx* compress = ZSTD_createCCtx();
   ZSTD_DCtx* decompress = ZSTD_createDCtx();
+  RankScratch ranks;
+  std::string stream;  // a decoded body, kept between records
   ~Contexts() {
     ZSTD_freeCCtx(compress);
     ZSTD_freeDCtx(decompress);
@@ -257,7 +267,8 @@ std::string RecordCodec::Encode(std::string_view record, std::string_view base) 
   const bool delta = !base.empty();
   if (delta && base.size() != record.size()) return {};
   const std::string blank(delta ? 0 : record.size(), ' ');
-  const std::string stream = Transform(record, delta ? base : std::string_view(blank));
+  const std::string stream =
+      Transform(record, delta ? base : std::string_view(blank), contexts_->ranks);
   std::string body(1 + ZSTD_compressBound(stream.size()), '\0');
   body[0] = delta ? kDeltaTag : kKeyframeTag;
   const size_t n = ZSTD_compressCCtx(contexts_->compress, body.data() + 1, body.size() - 1,
@@ -281,13 +292,15 @@ std::optional<std::string> RecordCodec::Decode(std::string_view body, std::strin
   if (content == ZSTD_CONTENTSIZE_UNKNOWN || content == ZSTD_CONTENTSIZE_ERROR ||
       content > 2 * size + 16)
     return std::nullopt;
-  std::string stream(static_cast<size_t>(content), '\0');
+  std::string& stream = contexts_->stream;
+  stream.resize(static_cast<size_t>(content));
   const size_t n = ZSTD_decompressDCtx(contexts_->decompress, stream.data(), stream.size(),
                                        body.data() + 1, body.size() - 1);
   if (ZSTD_isError(n) || n != stream.size()) return std::nullopt;
   const std::string blank(delta ? 0 : size, ' ');
   std::string record;
-  if (!Untransform(stream, delta ? base : std::string_view(blank), record)) return std::nullopt;
+  if (!Untransform(stream, delta ? base : std::string_view(blank), record, contexts_->ranks))
+    return std::nullopt;
   return record;
 }
 
