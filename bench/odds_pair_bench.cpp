@@ -105,7 +105,7 @@ void BM_PairDayFromArchive(benchmark::State& state) {
   Deriver deriver;
   int i = 0;
   for (auto _ : state) {
-    const AcquisitionTimes pair{900 + (i % 6) * 10 + (i % 7), 1 + (i * 7) % 30};
+    const OddsPair pair{900 + (i % 6) * 10 + (i % 7), 1 + (i * 7) % 30, std::nullopt};
     ++i;
     PairLoadResult r = LoadDayAtPair(*day, deriver, d.data, d.entry, LoadSettings{}, "",
                                      d.archive, pair);

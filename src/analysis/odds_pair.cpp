@@ -62,7 +62,7 @@ const PairRace* PairOdds::RaceOfSlot(int slot) const {
 }
 
 PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
-                         const AcquisitionTimes& pair, TaskTeam* team) {
+                         const OddsPair& pair, TaskTeam* team) {
   PairOdds out;
   // The races of the day (a key of 16 digits and a race number, as the odds files match them).
   std::set<int> dates;
@@ -76,8 +76,13 @@ PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
     race.slot = n;
     race.race_key = std::string(key);
     race.first_at = OnRaceDay(key, pair.first_hhmm);
-    const std::string second = SecondAcquisitionTime(FieldAt(ra, ra::kPostTime, ra::kPostTimeLen), pair);
-    if (!second.empty()) race.second_at = OnRaceDay(key, static_cast<int>(ReadInt(second)));
+    if (pair.second_hhmm) {
+      race.second_at = OnRaceDay(key, *pair.second_hhmm);
+    } else {
+      const std::string second =
+          SecondAcquisitionTime(FieldAt(ra, ra::kPostTime, ra::kPostTimeLen), pair.times());
+      if (!second.empty()) race.second_at = OnRaceDay(key, static_cast<int>(ReadInt(second)));
+    }
     out.races.push_back(std::move(race));
     dates.insert(static_cast<int>(ReadInt(key.substr(0, 8))));
   }
@@ -130,15 +135,19 @@ PairOdds RebuildPairOdds(const DayData& day, const OddsArchive& archive,
 PairLoadResult LoadDayAtPair(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
                              std::string_view day_entry, LoadSettings settings,
                              std::string_view today_entry, const OddsArchive& archive,
-                             const AcquisitionTimes& pair, LoadProgress* progress) {
+                             const OddsPair& pair, LoadProgress* progress) {
   PairLoadResult result;
-  settings.times = pair;
+  settings.times = pair.times();
   result.load = LoadDay(day, deriver, data_dir, day_entry, settings, today_entry, progress,
                         [&](const DayData& loaded, DayOddsLines& lines, TaskTeam& team) {
                           result.odds = RebuildPairOdds(loaded, archive, pair, &team);
                           lines = std::move(result.odds.lines);
                           result.odds.lines = {};
                         });
+  if (pair.second_hhmm && result.load.outcome == LoadOutcome::Loaded) {
+    for (RaceSlot& slot : day.Slots)
+      if (slot.RacePresent) slot.GetTime2 = Format("%04d", *pair.second_hhmm);
+  }
   return result;
 }
 
@@ -155,10 +164,26 @@ std::string OpenPairArchive(OddsArchive& archive, const std::filesystem::path& a
   return {};
 }
 
-std::string PairCaption(const AcquisitionTimes& pair) {
-  return Utf8ToCp932Lossy("ｵｯｽﾞ: 1回目 " +
-                          Format("%02d:%02d", pair.first_hhmm / 100, pair.first_hhmm % 100) +
-                          " / 2回目 発走" + std::to_string(pair.second_minutes) + "分前（履歴より）");
+ArchiveRead<std::vector<int>> RecordedAnnouncementTimes(const OddsArchive& archive,
+                                                        std::string_view race_key) {
+  const std::int64_t day = ReadInt(race_key.substr(0, 8));
+  std::set<int> times;
+  for (int k = kO1; k <= kO5; ++k) {
+    ArchiveRead<std::vector<ArchiveEntry>> series = archive.Series(race_key, k);
+    if (!series.ok()) return {{}, std::move(series.error)};
+    for (const ArchiveEntry& entry : series.value)
+      if (entry.announced / 10000 == day) times.insert(static_cast<int>(entry.announced % 10000));
+  }
+  return {std::vector<int>(times.begin(), times.end()), {}};
+}
+
+std::string PairCaption(const OddsPair& pair) {
+  const auto hh_mm = [](int hhmm) { return Format("%02d:%02d", hhmm / 100, hhmm % 100); };
+  const std::string second = pair.second_hhmm
+                                 ? hh_mm(*pair.second_hhmm)
+                                 : "発走" + std::to_string(pair.second_minutes) + "分前";
+  return Utf8ToCp932Lossy("ｵｯｽﾞ: 1回目 " + hh_mm(pair.first_hhmm) + " / 2回目 " + second +
+                          "（履歴より）");
 }
 
 std::string RecordedSnapshotsCaption() {

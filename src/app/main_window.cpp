@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include "app/pages/pages.h"
 #include "app/please_wait_window.h"
 #include "app/qt_text.h"
+#include "racing/bytes.h"
 #include "shell/settings_keys.h"
 #include "analysis/race_header.h"
 #include "export/clipboard_texts.h"
@@ -357,26 +360,65 @@ QWidget* MainWindow::BuildPairBar() {
   odds_caption_->setObjectName("OddsPairCaption");
   layout->addWidget(odds_caption_, 1);
 
+  pair_mode_ = new QComboBox(bar);
+  pair_mode_->setObjectName("PairMode");
+  pair_mode_->addItems({Tr("発走前の分"), Tr("発表から選ぶ")});
+  pair_mode_->setStatusTip(Tr("2回目を発走前の分で決めるか、選んだﾚｰｽの発表時刻から2つ選びます"));
+  layout->addWidget(pair_mode_);
+
   const SettingsFile& settings = controller_.startup().settings;
   const int first = Read(settings, kTimeFirst);
-  layout->addWidget(new QLabel(Tr("1回目"), bar));
-  pair_first_ = new QTimeEdit(QTime(first / 100 % 24, first % 100 % 60), bar);
+  pair_by_minutes_ = new QWidget(bar);
+  auto* by_minutes = new QHBoxLayout(pair_by_minutes_);
+  by_minutes->setContentsMargins(0, 0, 0, 0);
+  by_minutes->addWidget(new QLabel(Tr("1回目"), pair_by_minutes_));
+  pair_first_ = new QTimeEdit(QTime(first / 100 % 24, first % 100 % 60), pair_by_minutes_);
   pair_first_->setObjectName("PairFirstTime");
   pair_first_->setDisplayFormat("HH:mm");
-  layout->addWidget(pair_first_);
-  layout->addWidget(new QLabel(Tr("2回目 発走"), bar));
-  pair_minutes_ = new QSpinBox(bar);
+  by_minutes->addWidget(pair_first_);
+  by_minutes->addWidget(new QLabel(Tr("2回目 発走"), pair_by_minutes_));
+  pair_minutes_ = new QSpinBox(pair_by_minutes_);
   pair_minutes_->setObjectName("PairSecondMinutes");
   pair_minutes_->setRange(0, kMaxPairMinutesBeforePost);
   pair_minutes_->setValue(Read(settings, kTimeSecond));
   pair_minutes_->setSuffix(Tr("分前"));
-  layout->addWidget(pair_minutes_);
+  by_minutes->addWidget(pair_minutes_);
+  layout->addWidget(pair_by_minutes_);
+
+  pair_by_announcements_ = new QWidget(bar);
+  auto* by_announcements = new QHBoxLayout(pair_by_announcements_);
+  by_announcements->setContentsMargins(0, 0, 0, 0);
+  by_announcements->addWidget(new QLabel(Tr("1回目"), pair_by_announcements_));
+  pair_first_announcement_ = new QComboBox(pair_by_announcements_);
+  pair_first_announcement_->setObjectName("PairFirstAnnouncement");
+  by_announcements->addWidget(pair_first_announcement_);
+  by_announcements->addWidget(new QLabel(Tr("2回目"), pair_by_announcements_));
+  pair_second_announcement_ = new QComboBox(pair_by_announcements_);
+  pair_second_announcement_->setObjectName("PairSecondAnnouncement");
+  by_announcements->addWidget(pair_second_announcement_);
+  layout->addWidget(pair_by_announcements_);
+  pair_by_announcements_->hide();
+  connect(pair_mode_, &QComboBox::currentIndexChanged, this, [this](int mode) {
+    pair_by_minutes_->setVisible(mode == 0);
+    pair_by_announcements_->setVisible(mode == 1);
+    RefillAnnouncementLists(true);
+  });
+
   pair_show_ = new QPushButton(Tr("この時刻で分析"), bar);
   pair_show_->setObjectName("PairShowButton");
   pair_show_->setStatusTip(Tr("ｵｯｽﾞ履歴からこの時刻のｵｯｽﾞで分析します（ﾃﾞｰﾀﾌｧｲﾙは変わりません）"));
   connect(pair_show_, &QPushButton::clicked, this, [this] {
-    const QTime t = pair_first_->time();
-    ShowOddsPair(AcquisitionTimes{t.hour() * 100 + t.minute(), pair_minutes_->value()});
+    if (pair_mode_->currentIndex() == 0) {
+      const QTime t = pair_first_->time();
+      ShowOddsPair(OddsPair{t.hour() * 100 + t.minute(), pair_minutes_->value(), std::nullopt});
+      return;
+    }
+    if (pair_first_announcement_->count() == 0) {
+      ShowMessage(Tr("選んだﾚｰｽの発表はｵｯｽﾞ履歴にありません。"));
+      return;
+    }
+    ShowOddsPair(OddsPair{pair_first_announcement_->currentData().toInt(),
+                          pair_minutes_->value(), pair_second_announcement_->currentData().toInt()});
   });
   layout->addWidget(pair_show_);
   pair_recorded_ = new QPushButton(Tr("記録したｽﾅｯﾌﾟｼｮｯﾄ"), bar);
@@ -387,7 +429,7 @@ QWidget* MainWindow::BuildPairBar() {
   return bar;
 }
 
-void MainWindow::ShowOddsPair(const std::optional<AcquisitionTimes>& pair) {
+void MainWindow::ShowOddsPair(const std::optional<OddsPair>& pair) {
   if (!controller_.day_loaded()) return;
   controller_.SetPair(pair);
   LoadDay(controller_.day_entry());
@@ -395,6 +437,36 @@ void MainWindow::ShowOddsPair(const std::optional<AcquisitionTimes>& pair) {
 }
 
 QString MainWindow::OddsCaption() const { return odds_caption_->text(); }
+
+void MainWindow::RefillAnnouncementLists(bool force) {
+  if (pair_mode_->currentIndex() != 1) return;
+  const bool selected = controller_.day_loaded() && controller_.current_race() >= 0;
+  const std::string race_key =
+      selected ? std::string(controller_.Context().race().RaceKey.view()) : std::string();
+  if (!force && race_key == listed_race_key_) return;
+  listed_race_key_ = race_key;
+  pair_first_announcement_->clear();
+  pair_second_announcement_->clear();
+  if (!selected) return;
+  std::string problem;
+  const std::vector<int> times = controller_.SelectedRaceAnnouncements(problem);
+  pair_by_announcements_->setToolTip(FromCp932(problem));
+  for (int hhmm : times) {
+    const QString text = QString::asprintf("%02d:%02d", hhmm / 100, hhmm % 100);
+    pair_first_announcement_->addItem(text, hhmm);
+    pair_second_announcement_->addItem(text, hhmm);
+  }
+  if (times.empty()) return;
+  // The first: the shown first snapshot's announcement; the second: the pair's second time of
+  // day while one is in use, otherwise the last announcement.
+  const std::string_view shown = controller_.Context().race().OzTime[kO1][1].view();
+  const int first = pair_first_announcement_->findData(
+      IsBlank(shown) ? -1 : static_cast<int>(ReadInt(shown)));
+  pair_first_announcement_->setCurrentIndex(std::max(first, 0));
+  const auto& pair = controller_.pair();
+  const int second = pair && pair->second_hhmm ? pair_second_announcement_->findData(*pair->second_hhmm) : -1;
+  pair_second_announcement_->setCurrentIndex(second >= 0 ? second : pair_second_announcement_->count() - 1);
+}
 
 void MainWindow::RefillDayList() {
   refilling_ = true;
@@ -504,6 +576,7 @@ void MainWindow::Refresh() {
   odds_caption_->setStyleSheet(controller_.pair() ? "color: #c00000; font-weight: bold;" : "");
   pair_show_->setEnabled(controller_.day_loaded());
   pair_recorded_->setEnabled(controller_.day_loaded() && controller_.pair().has_value());
+  RefillAnnouncementLists(false);
 }
 
 void MainWindow::Run(const QString& command) {

@@ -65,7 +65,7 @@ class MainWindow final : public QMainWindow {
   // The analysis at another pair of times: the shown day loaded again with the odds archive's
   // odds at the pair (the day files untouched), or with the recorded snapshots (nullopt); the
   // selected race stays selected. What the pair bar's buttons do.
-  void ShowOddsPair(const std::optional<AcquisitionTimes>& pair);
+  void ShowOddsPair(const std::optional<OddsPair>& pair);
   // The caption of the odds shown, above the analysis pages.
   QString OddsCaption() const;
 
@@ -89,6 +89,9 @@ class MainWindow final : public QMainWindow {
   // The pair bar above the pages: the caption, the first time of day, the minutes before post,
   // "この時刻で分析" and "記録したｽﾅｯﾌﾟｼｮｯﾄ".
   QWidget* BuildPairBar();
+  // Fills the two lists with the selected race's recorded announcements when that race is not the
+  // one listed already (or `force`), in the second form only.
+  void RefillAnnouncementLists(bool force);
   void BuildMenus();
   void Refresh();
   void NotYetAvailable(const QString& command);
@@ -126,6 +129,13 @@ class MainWindow final : public QMainWindow {
   QLabel* odds_caption_ = nullptr;
   QTimeEdit* pair_first_ = nullptr;
   QSpinBox* pair_minutes_ = nullptr;
+  // The second form of the pair: two of the selected race's recorded announcements.
+  QComboBox* pair_mode_ = nullptr;
+  QWidget* pair_by_minutes_ = nullptr;        // the first time of day and the minutes
+  QWidget* pair_by_announcements_ = nullptr;  // the two lists of announcements
+  QComboBox* pair_first_announcement_ = nullptr;
+  QComboBox* pair_second_announcement_ = nullptr;
+  std::string listed_race_key_;  // the race whose announcements the lists hold
   QPushButton* pair_show_ = nullptr;
   QPushButton* pair_recorded_ = nullptr;
   QToolButton* previous_race_ = nullptr;  // UpDown1

@@ -94,6 +94,17 @@ std::string RaceDayController::OddsCaption() const {
   return caption;
 }
 
+std::vector<int> RaceDayController::SelectedRaceAnnouncements(std::string& problem) {
+  problem.clear();
+  if (!pipeline_ || current_race_ < 0) return {};
+  if (!pair_archive_.is_open()) problem = OpenPairArchive(pair_archive_, startup_.app_dir, clock_);
+  if (!problem.empty()) return {};
+  ArchiveRead<std::vector<int>> times =
+      RecordedAnnouncementTimes(pair_archive_, Context().race().RaceKey.view());
+  problem = std::move(times.error);
+  return std::move(times.value);
+}
+
 void RaceDayController::SelectRace(int position) {
   if (!pipeline_ || position < 0 || position >= static_cast<int>(race_list_.size())) return;
   pipeline_->SelectRace(position, static_cast<int>(race_list_.size()));

@@ -41,8 +41,12 @@ class RaceDayController : public QObject {
   // takes its odds from the application folder's odds archive at the pair; nullopt returns to the
   // day files' snapshots. A load that cannot read the archive shows the day files' snapshots and
   // leaves its message in pair_problem().
-  void SetPair(const std::optional<AcquisitionTimes>& pair) { pair_ = pair; }
-  const std::optional<AcquisitionTimes>& pair() const { return pair_; }
+  void SetPair(const std::optional<OddsPair>& pair) { pair_ = pair; }
+  const std::optional<OddsPair>& pair() const { return pair_; }
+  // The selected race's recorded announcement times (RecordedAnnouncementTimes): hhmm, oldest
+  // first; empty with the message (CP932) in `problem` when the archive cannot be read, empty
+  // without one when no race is selected or the archive holds nothing of it.
+  std::vector<int> SelectedRaceAnnouncements(std::string& problem);
   // Why the last load could not show the pair (CP932); empty when it could or none was asked.
   const std::string& pair_problem() const { return pair_problem_; }
   // What the pair in use rests on, race by race; null when the day files' snapshots are shown.
@@ -97,7 +101,7 @@ class RaceDayController : public QObject {
   std::string day_entry_;
   std::vector<std::string> race_list_;
   int current_race_ = -1;
-  std::optional<AcquisitionTimes> pair_;
+  std::optional<OddsPair> pair_;
   PairOdds pair_odds_;
   std::string pair_problem_;
   OddsArchive pair_archive_;  // opened for reading at the first pair

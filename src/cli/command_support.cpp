@@ -59,11 +59,18 @@ void AddPairOptions(CLI::App& command, PairChoice& choice) {
                      "the first odds snapshot at this time of day (HH:MM), from the odds archive");
   command.add_option("--second-before", choice.second_before,
                      "the second odds snapshot this many minutes before post, from the odds archive");
+  command.add_option("--second-at", choice.second_at,
+                     "the second odds snapshot at this time of day (HH:MM), from the odds archive "
+                     "(instead of --second-before)");
 }
 
-std::optional<AcquisitionTimes> ChosenPair(const PairChoice& choice, const SettingsFile& settings) {
-  if (!choice.first_at && !choice.second_before) return std::nullopt;
-  AcquisitionTimes pair{Read(settings, kTimeFirst), Read(settings, kTimeSecond)};
+std::optional<OddsPair> ChosenPair(const PairChoice& choice, const SettingsFile& settings) {
+  if (!choice.first_at && !choice.second_before && !choice.second_at) return std::nullopt;
+  if (choice.second_before && choice.second_at)
+    throw CliError{Utf8ToCp932Lossy("--second-before と --second-at は同時に指定できません（2回目は"
+                                    "発走前の分か時刻のどちらか一方です）。"),
+                   2};
+  OddsPair pair{Read(settings, kTimeFirst), Read(settings, kTimeSecond), std::nullopt};
   if (choice.first_at) {
     const std::optional<int> first = PairFirstTime(*choice.first_at);
     if (!first)
@@ -80,6 +87,14 @@ std::optional<AcquisitionTimes> ChosenPair(const PairChoice& choice, const Setti
                                       std::to_string(kMaxPairMinutesBeforePost) + "分前）。"),
                      2};
     pair.second_minutes = *minutes;
+  }
+  if (choice.second_at) {
+    const std::optional<int> second = PairFirstTime(*choice.second_at);
+    if (!second)
+      throw CliError{Utf8ToCp932Lossy("--second-at の時刻「" + *choice.second_at +
+                                      "」が正しくありません（00:00〜23:59 の時:分）。"),
+                     2};
+    pair.second_hhmm = *second;
   }
   return pair;
 }

@@ -41,15 +41,18 @@ struct RaceChoice {
 };
 void AddRaceOptions(CLI::App& command, RaceChoice& choice);
 
-// --first-at HH:MM and --second-before N: the analysis at another pair of times (odds_pair.h).
+// --first-at HH:MM with --second-before N or --second-at HH:MM: the analysis at another pair of
+// times (odds_pair.h).
 struct PairChoice {
   std::optional<std::string> first_at;       // time of day of the first snapshot
   std::optional<std::string> second_before;  // minutes before post of the second
+  std::optional<std::string> second_at;      // or the time of day of the second
 };
 void AddPairOptions(CLI::App& command, PairChoice& choice);
 // The pair chosen, the setting Time/First or Time/Second standing for the one not given; nullopt
-// when neither is given. A bad value throws CliError with exit code 2.
-std::optional<AcquisitionTimes> ChosenPair(const PairChoice& choice, const SettingsFile& settings);
+// when none is given. A bad value, or both --second-before and --second-at, throws CliError with
+// exit code 2.
+std::optional<OddsPair> ChosenPair(const PairChoice& choice, const SettingsFile& settings);
 // Loads the day of a race choice at the chosen pair (or from its day files) and checks the race;
 // with a pair, the race's note (PairRaceNote) goes to standard error.
 void LoadChosenRace(DaySession& session, const RaceChoice& race, const PairChoice& pair);

@@ -14,7 +14,7 @@ DaySession::DaySession(std::filesystem::path app_dir, const Clock& clock)
 
 std::filesystem::path DaySession::data_dir() const { return DataDir(app_dir_); }
 
-void DaySession::Load(const std::string& day_utf8, const std::optional<AcquisitionTimes>& pair) {
+void DaySession::Load(const std::string& day_utf8, const std::optional<OddsPair>& pair) {
   std::optional<std::string> entry = Utf8ToCp932(day_utf8);
   if (!entry) throw CliError{std::string(CP932("日付の指定が正しくありません。"))};
   LoadSettings load_settings;

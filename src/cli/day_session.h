@@ -37,7 +37,7 @@ class DaySession {
   // pair of times the odds are the archive's at that pair (odds_pair.h), and an archive that is
   // missing or cannot be read stops the load too.
   void Load(const std::string& day_utf8,
-            const std::optional<AcquisitionTimes>& pair = std::nullopt);
+            const std::optional<OddsPair>& pair = std::nullopt);
 
   // The races of the pair loaded last; null when the day files' snapshots are loaded.
   const PairOdds* pair_odds() const { return pair_odds_ ? &*pair_odds_ : nullptr; }

@@ -1,7 +1,8 @@
 // The analysis at another pair of times on a small hand-built day and a hand-filled archive: the
 // odds files rebuilt by the odds files' rule at the two moments (a race with nothing by the first
 // moment, a second moment before the first, no post time, nothing archived, the same record at
-// both), and the load with them, which leaves the day files as they are.
+// both; the second moment as a time of day), the race's list of announcements, and the load with
+// them, which leaves the day files as they are.
 #include "analysis/odds_pair.h"
 
 #include <gtest/gtest.h>
@@ -79,22 +80,22 @@ TEST_F(OddsPairTest, EachRaceKeepsWhatTheOddsFilesWouldHaveKeptAtThePair) {
   auto day = NewDayData();
   ASSERT_EQ(day_files_.Load(*day).outcome, LoadOutcome::Loaded);
   struct Case {
-    AcquisitionTimes pair;
+    OddsPair pair;
     int race;
     const char* first;   // the first snapshot's announcement; "": blank
     const char* second;  // the second's
     bool first_found;
   };
   const Case cases[] = {
-      {{940, 20}, 1, "0930", "0941", true},   // the second moment moved to 09:41
-      {{940, 20}, 2, "0900", "1030", true},
-      {{940, 20}, 3, "0900", "", true},        // no post time: fetched once
-      {{940, 20}, 4, "", "", false},           // nothing archived: no odds, not the day files'
-      {{940, 20}, 5, "1230", "", false},       // the second moment's record comes first
-      {{945, 5}, 1, "0941", "0950", true},
-      {{1130, 90}, 2, "0900", "1030", true},   // second moment 09:31, before the first
-      {{1245, 10}, 5, "1230", "1230", true},   // the same announcement at both moments
-      {{800, 720}, 2, "", "", false},          // nothing by either moment
+      {{940, 20, {}}, 1, "0930", "0941", true},   // the second moment moved to 09:41
+      {{940, 20, {}}, 2, "0900", "1030", true},
+      {{940, 20, {}}, 3, "0900", "", true},        // no post time: fetched once
+      {{940, 20, {}}, 4, "", "", false},           // nothing archived: no odds, not the day files'
+      {{940, 20, {}}, 5, "1230", "", false},       // the second moment's record comes first
+      {{945, 5, {}}, 1, "0941", "0950", true},
+      {{1130, 90, {}}, 2, "0900", "1030", true},   // second moment 09:31, before the first
+      {{1245, 10, {}}, 5, "1230", "1230", true},   // the same announcement at both moments
+      {{800, 720, {}}, 2, "", "", false},          // nothing by either moment
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pair " << c.pair.first_hhmm << "/" << c.pair.second_minutes
@@ -115,6 +116,64 @@ TEST_F(OddsPairTest, EachRaceKeepsWhatTheOddsFilesWouldHaveKeptAtThePair) {
   }
 }
 
+TEST_F(OddsPairTest, ASecondTimeOfDayIsTheSameMomentForEveryRace) {
+  auto day = NewDayData();
+  ASSERT_EQ(day_files_.Load(*day).outcome, LoadOutcome::Loaded);
+  struct Case {
+    int first;
+    int second;  // hhmm
+    int race;
+    const char* first_record;
+    const char* second_record;
+    bool first_found;
+  };
+  const Case cases[] = {
+      {940, 1000, 2, "0900", "1000", true},
+      {1100, 930, 1, "0930", "0950", true},   // the second before the first: the earlier first
+      {1000, 1000, 2, "1000", "1000", true},  // equal moments: the same record in both
+      {940, 1245, 3, "0900", "1000", true},   // no post time, yet a second moment
+      {940, 1245, 5, "1230", "", false},      // nothing by the first moment
+      {940, 1245, 4, "", "", false},          // nothing archived
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pair " << c.first << "/" << c.second << " race " << c.race);
+    const PairOdds odds = RebuildPairOdds(*day, archive_, OddsPair{c.first, 20, c.second});
+    ASSERT_TRUE(odds.error.empty()) << Cp932ToUtf8Lossy(odds.error);
+    const int slot = c.race - 1;
+    for (int k = kO1; k <= kO5; ++k) {
+      EXPECT_EQ(AnnouncedOf(odds.lines[k], 2 * slot), c.first_record) << "O" << k;
+      EXPECT_EQ(AnnouncedOf(odds.lines[k], 2 * slot + 1), c.second_record) << "O" << k;
+    }
+    const PairRace* race = odds.RaceOfSlot(slot);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->first_found, c.first_found);
+    EXPECT_EQ(race->second_at % 10000, c.second);
+  }
+
+  // The load plans that time as every race's second acquisition, post time or not.
+  Deriver deriver;
+  const PairLoadResult r = LoadDayAtPair(*day, deriver, day_files_.data, day_files_.Entry(),
+                                         LoadSettings{}, "", archive_, OddsPair{1100, 20, 930});
+  ASSERT_TRUE(r.ok()) << Cp932ToUtf8Lossy(r.load.message + r.odds.error);
+  for (int slot : {0, 2, 4}) {
+    EXPECT_EQ(day->Slots[slot].GetTime1.view(), "1100") << slot;
+    EXPECT_EQ(day->Slots[slot].GetTime2.view(), "0930") << slot;
+  }
+  EXPECT_EQ(day->Slots[0].OzTime[kO1][1].view(), "0930");
+  EXPECT_EQ(day->Slots[0].OzTime[kO1][2].view(), "0950");
+}
+
+TEST_F(OddsPairTest, ARacesRecordedAnnouncementsAreListedOnceOldestFirst) {
+  const std::pair<int, std::vector<int>> races[] = {
+      {1, {930, 941, 950}}, {3, {900, 1000}}, {4, {}}};
+  for (const auto& [race, expected] : races) {
+    const ArchiveRead<std::vector<int>> times =
+        RecordedAnnouncementTimes(archive_, Key(SmallDay::kDate, "06", race));
+    ASSERT_TRUE(times.ok()) << Cp932ToUtf8Lossy(times.error);
+    EXPECT_EQ(times.value, expected) << "race " << race;
+  }
+}
+
 TEST_F(OddsPairTest, TheLoadShowsThePairAndLeavesTheDayFilesAlone) {
   // The day files hold other snapshots of race 1; O5 has no file.
   for (int k = kO1; k <= kO4; ++k) {
@@ -131,7 +190,7 @@ TEST_F(OddsPairTest, TheLoadShowsThePairAndLeavesTheDayFilesAlone) {
   auto day = NewDayData();
   Deriver deriver;
   const PairLoadResult r = LoadDayAtPair(*day, deriver, day_files_.data, day_files_.Entry(),
-                                         LoadSettings{}, "", archive_, {945, 5});
+                                         LoadSettings{}, "", archive_, OddsPair{945, 5, {}});
   ASSERT_TRUE(r.ok()) << Cp932ToUtf8Lossy(r.load.message + r.odds.error);
   const RaceSlot& race1 = day->Slots[0];
   for (int k = kO1; k <= kO5; ++k) {
@@ -161,6 +220,13 @@ TEST(OddsPairValues, TimesAndMinutesAreReadStrictly) {
       {"0", 0}, {"5", 5}, {"720", 720}, {"721", std::nullopt}, {"-3", std::nullopt},
       {"abc", std::nullopt}, {"", std::nullopt}, {"1.5", std::nullopt}};
   for (const auto& [text, expected] : minutes) EXPECT_EQ(PairMinutesBeforePost(text), expected) << text;
+}
+
+TEST(OddsPairValues, TheCaptionNamesTheSecondMomentInItsForm) {
+  EXPECT_EQ(Cp932ToUtf8Lossy(PairCaption(OddsPair{945, 5, std::nullopt})),
+            "ｵｯｽﾞ: 1回目 09:45 / 2回目 発走5分前（履歴より）");
+  EXPECT_EQ(Cp932ToUtf8Lossy(PairCaption(OddsPair{945, 5, 1120})),
+            "ｵｯｽﾞ: 1回目 09:45 / 2回目 11:20（履歴より）");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// torvane-cli's analysis at another pair of times (--first-at, --second-before) on a simulated
+// torvane-cli's analysis at another pair of times (--first-at, --second-before or --second-at) on
+// a simulated
 // Saturday run by `autorun`: at the recorded times every view is the one of the day files; at
 // another pair, with the service's whole series in the archive, every view is the one of day
 // files rebuilt from the archive at those times, and each race's acquisition times are the newest
@@ -72,8 +73,10 @@ class OddsPairCommandsTest : public test::SimulatedSaturday {
   }
 
   // A copy of the application folder whose odds files hold the archive's records at the pair
-  // (every race has one at both moments here), and whose time settings are the pair's.
-  void WriteRebuiltCopy(const fs::path& copy, const std::string& first, int minutes) const {
+  // (every race has one at both moments here), and whose time settings are the pair's; a second
+  // time of day (hhmm), when given, is every race's second moment.
+  void WriteRebuiltCopy(const fs::path& copy, const std::string& first, int minutes,
+                        const std::string& second_at = "") const {
     fs::copy(app_.path() / "Data", copy / "Data", fs::copy_options::recursive);
     SettingsFile settings(SettingsFilePath(copy));
     ASSERT_TRUE(Write(settings, kTimeFirst, std::stoi(first)));
@@ -83,7 +86,8 @@ class OddsPairCommandsTest : public test::SimulatedSaturday {
       for (size_t s = 0; s < races_.size(); ++s) {
         const std::string at_first = ArchivedAtTime(s, k, first);
         const std::string at_second =
-            ArchivedAtTime(s, k, SecondMoment(races_[s].post, first, minutes));
+            ArchivedAtTime(s, k, second_at.empty() ? SecondMoment(races_[s].post, first, minutes)
+                                                   : second_at);
         ASSERT_FALSE(at_first.empty()) << races_[s].key;
         ASSERT_FALSE(at_second.empty()) << races_[s].key;
         text += at_first + "\r\n" + at_second + "\r\n";
@@ -192,6 +196,31 @@ TEST_F(OddsPairCommandsTest, AnotherPairGivesTheViewsOfDayFilesRebuiltFromTheArc
   }
 }
 
+TEST_F(OddsPairCommandsTest, ASecondTimeOfDayGivesTheViewsOfDayFilesRebuiltAtThoseTimes) {
+  if (!ArchiveBuilt()) GTEST_SKIP() << "this build has no odds archive";
+  RunTheDay();
+  AppendTheServiceSeries();
+  test::TempDir rebuilt;
+  WriteRebuiltCopy(rebuilt.path(), "0945", 20, "1120");
+  const std::vector<std::string> pair = {"--first-at", "09:45", "--second-at", "11:20"};
+  for (size_t s = 0; s < races_.size(); ++s) {
+    SCOPED_TRACE(races_[s].key);
+    const test::CliRun at_pair = Run(With(RaceArgs(s), pair));
+    ASSERT_EQ(at_pair.exit_code, 0) << at_pair.err;
+    const test::CliRun expected = RunIn(rebuilt.path(), RaceArgs(s));
+    ASSERT_EQ(expected.exit_code, 0) << expected.err;
+    EXPECT_TRUE(at_pair.out == expected.out) << "the views differ";
+    const std::string hhmm = AnnouncedOf(ArchivedAtTime(s, 1, "1120")).substr(4);
+    EXPECT_EQ(json::parse(at_pair.out)["families"]["OzTime2"][0],
+              hhmm.substr(0, 2) + ":" + hhmm.substr(2));
+  }
+  // The same pair through the copies; --second-at alone takes Time/First (09:40).
+  const std::vector<std::string> copy = {"copy", "tanfuku", "--day", kSaturday, "--race", "3"};
+  EXPECT_TRUE(Run(With(copy, pair)).out == RunIn(rebuilt.path(), copy).out);
+  EXPECT_TRUE(Run(With(RaceArgs(2), {"--second-at", "11:20"})).out ==
+              Run(With(RaceArgs(2), {"--first-at", "09:40", "--second-at", "11:20"})).out);
+}
+
 TEST_F(OddsPairCommandsTest, BadValuesAndAMissingOrUnreadableArchiveStopTheCommand) {
   struct Case {
     std::vector<std::string> args;
@@ -207,6 +236,10 @@ TEST_F(OddsPairCommandsTest, BadValuesAndAMissingOrUnreadableArchiveStopTheComma
        "--second-before の分数「-3」が正しくありません"},
       {{"betfile", "--day", kSaturday, "--race", "0", "--second-before", "abc"}, 2,
        "--second-before の分数「abc」が正しくありません"},
+      {{"race", "--day", kSaturday, "--race", "0", "--second-at", "24:00"}, 2,
+       "--second-at の時刻「24:00」が正しくありません"},
+      {{"csv", "--day", kSaturday, "--race", "0", "--second-before", "5", "--second-at", "11:20"},
+       2, "--second-before と --second-at は同時に指定できません"},
       // No archive yet: only the cards were downloaded (a build without one says so).
       {{"race", "--day", kSaturday, "--race", "0", "--second-before", "10"}, 1,
        ArchiveBuilt() ? "）がありません。" : "ｵｯｽﾞ履歴（odds.sqlite）の機能が含まれていません"},

@@ -1,7 +1,9 @@
 // The pair bar of the main window under the offscreen platform: picking a pair of times shows the
 // odds archive's odds at that pair on the pages, keeps the selected race and says so above the
 // pages (with a note on a race the archive holds nothing of); one click returns to the recorded
-// snapshots; the day files stay as they were.
+// snapshots; the day files stay as they were. Two of the selected race's recorded announcements,
+// picked from its lists, are a pair too.
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,6 +72,12 @@ QString Label(const MainWindow& window, const char* name) {
   return label ? label->text() : QString("<none>");
 }
 
+QStringList Items(const QComboBox* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+  return items;
+}
+
 }  // namespace
 
 class OddsPairWindowTest : public QObject {
@@ -122,6 +130,56 @@ class OddsPairWindowTest : public QObject {
     QVERIFY(!recorded_button->isEnabled());
     for (int k = 1; k <= 5; ++k)
       QCOMPARE(ReadFileBytes(OddsFile(app_dir, k)).value(), files_before[k]);
+  }
+
+  void TwoRecordedAnnouncementsOfTheRaceAreShownAsThePair() {
+    QTemporaryDir dir;
+    const fs::path app_dir = dir.path().toStdString();
+    test::CopyGoldenDay(app_dir);
+    ArchiveTheSnapshots(app_dir);
+    Window w(app_dir);
+    QVERIFY(w.window.LoadDay(ToCp932(kGoldenDay)));
+    w.window.SelectRace(1);
+    auto* mode = w.window.findChild<QComboBox*>("PairMode");
+    auto* first = w.window.findChild<QComboBox*>("PairFirstAnnouncement");
+    auto* second = w.window.findChild<QComboBox*>("PairSecondAnnouncement");
+    QVERIFY(mode && first && second);
+    QVERIFY(first->count() == 0);  // listed in the second form only
+    mode->setCurrentIndex(1);
+
+    // The race's announcements of every kind, oldest first, each once: the first defaults to the
+    // shown first snapshot, the second to the last announcement.
+    QStringList sorted = Items(first);
+    sorted.sort();
+    sorted.removeDuplicates();
+    QCOMPARE(Items(first), sorted);
+    QCOMPARE(Items(second), sorted);
+    QVERIFY(sorted.contains("09:36") && sorted.contains("10:08"));
+    QCOMPARE(first->currentText(), QString("09:36"));
+    QCOMPARE(second->currentText(), sorted.last());
+
+    // Both at 09:36: both snapshots of the win odds are that announcement.
+    second->setCurrentIndex(second->findText("09:36"));
+    QTest::mouseClick(w.window.findChild<QPushButton*>("PairShowButton"), Qt::LeftButton);
+    QCOMPARE(w.controller.current_race(), 1);
+    QCOMPARE(w.window.OddsCaption(), Tr("ｵｯｽﾞ: 1回目 09:36 / 2回目 09:36（履歴より）"));
+    QCOMPARE(Label(w.window, "OzTime1[0]"), QString("09:36"));
+    QCOMPARE(Label(w.window, "OzTime2[0]"), QString("09:36"));
+    QCOMPARE(second->currentText(), QString("09:36"));  // the choice stays after the reload
+    const QByteArray shots = qgetenv("TORVANE_GUI_SHOTS");
+    if (!shots.isEmpty())
+      QVERIFY(w.window.grab().save(QString::fromUtf8(shots) + "/odds-pair-announcements.png"));
+
+    // Another race: its own lists (none for the race the archive holds nothing of).
+    w.window.SelectRace(kRaceLeftOut);
+    QCOMPARE(first->count(), 0);
+    w.window.SelectRace(1);
+    QCOMPARE(Items(first), sorted);
+
+    // The recorded snapshots again.
+    QTest::mouseClick(w.window.findChild<QPushButton*>("PairRecordedButton"), Qt::LeftButton);
+    QCOMPARE(Label(w.window, "OzTime2[0]"), QString("10:08"));
+    QCOMPARE(w.window.OddsCaption(), Tr("ｵｯｽﾞ: 記録したｽﾅｯﾌﾟｼｮｯﾄ"));
   }
 };
 
