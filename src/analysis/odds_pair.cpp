@@ -136,18 +136,15 @@ PairLoadResult LoadDayAtPair(DayData& day, Deriver& deriver, const std::filesyst
                              std::string_view day_entry, LoadSettings settings,
                              std::string_view today_entry, const OddsArchive& archive,
                              const OddsPair& pair, LoadProgress* progress) {
+  // The slots' planned acquisition times stay the settings': the automatic acquisition, the
+  // schedule window and the companion import go by them, and the pair changes only the odds shown.
   PairLoadResult result;
-  settings.times = pair.times();
   result.load = LoadDay(day, deriver, data_dir, day_entry, settings, today_entry, progress,
                         [&](const DayData& loaded, DayOddsLines& lines, TaskTeam& team) {
                           result.odds = RebuildPairOdds(loaded, archive, pair, &team);
                           lines = std::move(result.odds.lines);
                           result.odds.lines = {};
                         });
-  if (pair.second_hhmm && result.load.outcome == LoadOutcome::Loaded) {
-    for (RaceSlot& slot : day.Slots)
-      if (slot.RacePresent) slot.GetTime2 = Format("%04d", *pair.second_hhmm);
-  }
   return result;
 }
 

@@ -86,8 +86,9 @@ struct PairLoadResult {
 };
 
 // LoadDay with the odds of the pair in place of the odds files (no placeholder file is written).
-// The slots' planned acquisition times (GetTime1, GetTime2) are the pair's. When the archive cannot be read the day is
-// loaded without odds and odds.error says why.
+// The slots' planned acquisition times (GetTime1, GetTime2) stay those of `settings`: the
+// automatic acquisition, the schedule window and the companion import go by them while the pair
+// is shown. When the archive cannot be read the day is loaded without odds and odds.error says why.
 PairLoadResult LoadDayAtPair(DayData& day, Deriver& deriver, const std::filesystem::path& data_dir,
                              std::string_view day_entry, LoadSettings settings,
                              std::string_view today_entry, const OddsArchive& archive,

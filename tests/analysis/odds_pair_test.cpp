@@ -150,17 +150,25 @@ TEST_F(OddsPairTest, ASecondTimeOfDayIsTheSameMomentForEveryRace) {
     EXPECT_EQ(race->second_at % 10000, c.second);
   }
 
-  // The load plans that time as every race's second acquisition, post time or not.
+  // The load shows the pair's odds, and the snapshots the program plans to take stay the
+  // settings' (the automatic acquisition goes by them): as a load from the files plans them.
   Deriver deriver;
   const PairLoadResult r = LoadDayAtPair(*day, deriver, day_files_.data, day_files_.Entry(),
                                          LoadSettings{}, "", archive_, OddsPair{1100, 20, 930});
   ASSERT_TRUE(r.ok()) << Cp932ToUtf8Lossy(r.load.message + r.odds.error);
-  for (int slot : {0, 2, 4}) {
-    EXPECT_EQ(day->Slots[slot].GetTime1.view(), "1100") << slot;
-    EXPECT_EQ(day->Slots[slot].GetTime2.view(), "0930") << slot;
-  }
   EXPECT_EQ(day->Slots[0].OzTime[kO1][1].view(), "0930");
   EXPECT_EQ(day->Slots[0].OzTime[kO1][2].view(), "0950");
+  std::vector<std::string> planned;
+  for (int slot : {0, 2, 4})
+    planned.push_back(std::string(day->Slots[slot].GetTime1.view()) + "/" +
+                      std::string(day->Slots[slot].GetTime2.view()));
+  EXPECT_EQ(planned.front().substr(0, 4), "0940");
+  ASSERT_EQ(day_files_.Load(*day).outcome, LoadOutcome::Loaded);
+  std::vector<std::string> from_files;
+  for (int slot : {0, 2, 4})
+    from_files.push_back(std::string(day->Slots[slot].GetTime1.view()) + "/" +
+                         std::string(day->Slots[slot].GetTime2.view()));
+  EXPECT_EQ(planned, from_files);
 }
 
 TEST_F(OddsPairTest, ARacesRecordedAnnouncementsAreListedOnceOldestFirst) {
@@ -199,8 +207,7 @@ TEST_F(OddsPairTest, TheLoadShowsThePairAndLeavesTheDayFilesAlone) {
     EXPECT_FALSE(day->Slots[3].OzPresent[k][1]) << "O" << k;  // nothing archived
     EXPECT_EQ(ReadFileBytes(files->Odds(k)), before[k]) << "O" << k;
   }
-  EXPECT_EQ(race1.GetTime1.view(), "0945");
-  EXPECT_EQ(race1.GetTime2.view(), "0955");
+  EXPECT_EQ(race1.GetTime1.view(), "0940");  // the settings' plan, not the pair
   EXPECT_FALSE(fs::exists(files->Odds(kO5)));  // no placeholder written
 
   // The same day from its files shows the recorded snapshots again.
