@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kZeroHead = "000000000";  // positions 3-11 of a stored RA line
 constexpr int kHeadPos = 3;
 
-bool AllDigits(std::string_view text) {
+// No byte but the digits 0-9 (true for an empty text).
+bool DigitsOnly(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -160,7 +161,7 @@ std::optional<StoredRecord> DayFileStore::StoreSorted(JvRecord& record, bool ove
 
 std::optional<StoredRecord> DayFileStore::StoreSe(const JvRecord& record, IfMissing if_missing) {
   const std::string_view horse_field = FieldAt(record.line, se::kHorseNumber, se::kHorseNumberLen);
-  if (!AllDigits(horse_field)) return std::nullopt;
+  if (!DigitsOnly(horse_field)) return std::nullopt;
   const int horse = static_cast<int>(ReadInt(horse_field));
   if (horse < 1 || horse > kMaxHorses) return std::nullopt;
   std::optional<DayFilePaths> day = DayOfKey(data_dir_, record.RaceKey());
@@ -266,20 +267,9 @@ namespace {
 int ReadCycle(JvLink& link, DayFileStore& store,
               const std::function<void(std::string_view)>& store_record,
               const std::function<void()>& process_messages) {
-  std::string buffer, file_name;
-  int size = jv::kReadBufferSize;  // preset once per cycle
-  for (;;) {
-    if (process_messages) process_messages();
-    const int r = link.JVRead(buffer, size, file_name);
-    if (r > 0) {
-      store_record(buffer);
-    } else if (r == jv::kReadEnd || r < jv::kReadDownloading) {
-      store.Flush();
-      return r;
-    } else if (r == jv::kFileSwitch) {
-      store.Flush();
-    }
-  }
+  const int r = ReadToEnd(link, store_record, [&store] { store.Flush(); }, process_messages);
+  store.Flush();
+  return r;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // every open, also after an error; one cycle runs at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -104,5 +105,12 @@ class JvLink {
   // Plays the race's video (the same key as JVMVCheck). 0 = playing.
   virtual int JVMVPlay(std::string_view key) = 0;
 };
+
+// Reads an opened cycle to its end: each record to `each_record`, `at_file_switch` when the next
+// file begins, `between_reads` (may be empty) before every JVRead. A file still downloading (-3)
+// is read again. Returns 0 at the end, or the JVRead error that stopped it.
+int ReadToEnd(JvLink& link, const std::function<void(std::string_view)>& each_record,
+              const std::function<void()>& at_file_switch = {},
+              const std::function<void()>& between_reads = {});
 
 }  // namespace torvane

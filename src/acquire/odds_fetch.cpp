@@ -12,7 +12,6 @@
 namespace torvane {
 namespace {
 
-constexpr std::string_view kOddsSpec = "0B30";
 
 // Where a fetch reports to. error_log and clock are needed for OddsReporting::StatusLabel only.
 struct OddsReportTarget {
@@ -21,11 +20,6 @@ struct OddsReportTarget {
   ErrorLog* error_log = nullptr;
   const Clock* clock = nullptr;
 };
-
-// Track and race of a race key: characters 9-10 and 15-16 (RA positions 20-21, 26-27).
-std::string TrackAndRace(std::string_view race_key) {
-  return std::string(TrackName2(FieldAt(race_key, 9, 2))) + PadInt(FieldAt(race_key, 15, 2));
-}
 
 // One JVRTOpen-read-close cycle and its reporting.
 class OddsCycle {
@@ -137,6 +131,11 @@ class OddsCycle {
 };
 
 }  // namespace
+
+// RA positions 20-21 and 26-27.
+std::string TrackAndRace(std::string_view race_key) {
+  return std::string(TrackName2(FieldAt(race_key, 9, 2))) + PadInt(FieldAt(race_key, 15, 2));
+}
 
 OddsTargetDay OddsTargetOf(const DayData& day, std::filesystem::path data_dir,
                            OddsCapture* capture) {

@@ -32,6 +32,12 @@
 
 namespace torvane {
 
+// The data spec of a race's real-time odds (O1-O6 of every bet type).
+inline constexpr std::string_view kOddsSpec = "0B30";
+
+// Track and race of a race key, "<track name><race number>" (CP932): characters 9-10 and 15-16.
+std::string TrackAndRace(std::string_view race_key);
+
 // What a window shows of an odds fetch. Texts are CP932. Every call may be ignored.
 class OddsFetchView {
  public:

@@ -14,11 +14,6 @@ namespace {
 
 constexpr char kEarlyCard = '1';
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Sets a flag for the length of a scope, also when it is left by an exception.
 class FlagScope {
  public:
@@ -37,8 +32,7 @@ std::string HourMinuteText(int minute) { return Format("%02d:%02d", minute / 60,
 
 // "<track><race>R 1回目ｵｯｽﾞ" or "... 2回目ｵｯｽﾞ" (CP932).
 std::string SnapshotName(const DueRace& race) {
-  return std::string(TrackName2(FieldAt(race.race_key, 9, 2))) +
-         PadInt(FieldAt(race.race_key, 15, 2)) + "R " +
+  return TrackAndRace(race.race_key) + "R " +
          std::string(race.snapshot == 1 ? CP932("1回目ｵｯｽﾞ") : CP932("2回目ｵｯｽﾞ"));
 }
 
@@ -318,8 +312,7 @@ bool OddsAcquisition::PollSeries(const LoadedDayInfo& info) {
         if (!series_link_failure_reported_) {
           series_link_failure_reported_ = true;
           const std::string text =
-              std::string(TrackName2(FieldAt(key, 9, 2))) + PadInt(FieldAt(key, 15, 2)) +
-              std::string(CP932("R:時系列ｵｯｽﾞ ")) +
+              TrackAndRace(key) + std::string(CP932("R:時系列ｵｯｽﾞ ")) +
               (outcome.open_result != jv::kOk ? JvResultText("JVRTOpen", outcome.open_result)
                : outcome.read_result != jv::kReadEnd
                    ? JvResultText("JVRead", outcome.read_result)

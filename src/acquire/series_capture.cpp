@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "acquire/odds_fetch.h"
+
 namespace torvane {
 
 int SeriesPollInterval(int minutes_to_post) {
@@ -46,23 +48,13 @@ int CycleBudget::Left(int minute) const {
 }
 
 int ReadOddsCycle(JvLink& link, CaptureBatch& batch) {
-  std::string buffer, file_name;
-  for (;;) {
-    int size = jv::kReadBufferSize;
-    const int r = link.JVRead(buffer, size, file_name);
-    if (r > 0) {
-      batch.AddDelivered(buffer);
-    } else if (r == jv::kReadEnd || r < jv::kReadDownloading) {
-      return r;
-    }
-    // A file switch, or nothing yet: read on.
-  }
+  return ReadToEnd(link, [&batch](std::string_view buffer) { batch.AddDelivered(buffer); });
 }
 
 SeriesPollOutcome PollRaceSeries(JvLink& link, std::string_view race_key, OddsCapture& capture) {
   SeriesPollOutcome outcome;
   CaptureBatch batch;
-  outcome.open_result = link.JVRTOpen("0B30", race_key);
+  outcome.open_result = link.JVRTOpen(kOddsSpec, race_key);
   if (outcome.open_result == jv::kOk) {
     try {
       outcome.read_result = ReadOddsCycle(link, batch);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "acquire/jv_result_text.h"
+#include "acquire/odds_fetch.h"
 #include "acquire/series_capture.h"
 #include "analysis/day_list.h"
 #include "racing/bytes.h"
@@ -18,15 +19,9 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kServiceSeries{"0B41", "0B42"};
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // "<track><race>R（<race key>）" (CP932).
 std::string RaceName(std::string_view race_key) {
-  return std::string(TrackName2(FieldAt(race_key, 9, 2))) + PadInt(FieldAt(race_key, 15, 2)) +
-         "R" + std::string(CP932("（")) + std::string(race_key) + std::string(CP932("）"));
+  return TrackAndRace(race_key) + "R" + std::string(CP932("（")) + std::string(race_key) + std::string(CP932("）"));
 }
 
 // yyyymmdd of a day entry "yyyy年mm月dd日" (CP932); -1 when it is not one.

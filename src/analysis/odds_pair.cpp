@@ -11,11 +11,6 @@
 namespace torvane {
 namespace {
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // yyyymmddhhmm of a time of day (hhmm) on the day of a race key.
 std::int64_t OnRaceDay(std::string_view race_key, int hhmm) {
   return ReadInt(race_key.substr(0, 8)) * 10000 + hhmm;

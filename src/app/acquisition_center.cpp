@@ -204,8 +204,7 @@ void AcquisitionCenter::ImportServiceSeries() {
       const DaySeriesImport imported = ImportDaySeries(
           services_.link, data_dir, entry, *capture, [&](std::string_view key) {
             StatusLabel(std::string(CP932("時系列ｵｯｽﾞ取込中: ")) + entry + " " +
-                        std::string(TrackName2(FieldAt(key, 9, 2))) +
-                        PadInt(FieldAt(key, 15, 2)) + "R");
+                        TrackAndRace(key) + "R");
             ProcessMessages();
           });
       lines << FromCp932(entry + Format(std::string(CP932(": %dﾚｰｽ %d件（追加 %d、重複 %d）")).c_str(),

@@ -27,13 +27,6 @@ int PlannedMinutes(std::string_view hhmm) {
                           ReadInt(hhmm.substr(hhmm.size() - 2)));
 }
 
-bool IsDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Every whole record of odds kind `kind` among a companion file's lines, cut to its width as the
 // day file keeps it, into the batch; a torn last line is no record.
 void KeepWholeRecords(CaptureBatch& batch, const std::vector<std::string>& lines, int kind) {
@@ -88,7 +81,7 @@ std::optional<std::filesystem::path> CompanionFile(const std::filesystem::path& 
   const std::string_view ra = day.RawRA[slot];
   const std::string_view date = FieldAt(ra, head::kYear, 8);         // yyyymmdd
   const std::string_view race = FieldAt(ra, head::kYear + 8, 8);     // vvkkddrr
-  if (date.size() != 8 || race.size() != 8 || !IsDigits(date) || !IsDigits(race))
+  if (date.size() != 8 || race.size() != 8 || !AllDigits(date) || !AllDigits(race))
     return std::nullopt;
   return folder / std::string(date) /
          (std::string(race) + std::string(kExtOdds[kind]));

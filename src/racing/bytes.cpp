@@ -21,6 +21,13 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool IsBlank(std::string_view text) { return TrimBlanks(text).empty(); }
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 long long ReadInt(std::string_view text) {
   std::string_view t = TrimBlanks(text);
   if (t.empty()) return 0;

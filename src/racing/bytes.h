@@ -19,6 +19,9 @@ std::string_view TrimBlanks(std::string_view text);
 // True when the text is empty or holds only bytes <= 0x20.
 bool IsBlank(std::string_view text);
 
+// True when the text is not empty and holds only the digits 0-9.
+bool AllDigits(std::string_view text);
+
 // The trimmed text read as a decimal integer with an optional sign; anything else reads as 0.
 long long ReadInt(std::string_view text);
 

@@ -25,7 +25,8 @@ constexpr RecordKind kAllKinds[kRecordKindCount] = {
     RecordKind::O2, RecordKind::O3, RecordKind::O4, RecordKind::O5};
 constexpr int kRacesPerVenue = 12;
 
-bool AllDigits(std::string_view text) {
+// No byte but the digits 0-9 (true for an empty text).
+bool DigitsOnly(std::string_view text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
@@ -41,7 +42,7 @@ std::optional<RecordKind> StorableRecordKind(std::string_view line) {
   if (kind == nullptr) return std::nullopt;
   if (line.size() != static_cast<size_t>(StoredWidth(*kind))) return std::nullopt;
   if (line.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-  if (!AllDigits(FieldAt(line, head::kRaceKey, head::kRaceKeyLen))) return std::nullopt;
+  if (!DigitsOnly(FieldAt(line, head::kRaceKey, head::kRaceKeyLen))) return std::nullopt;
   const long long race = ReadIntAt(line, head::kRaceNumber, 2);
   if (race < 1 || race > kRacesPerVenue) return std::nullopt;
   return *kind;

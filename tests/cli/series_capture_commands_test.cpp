@@ -135,8 +135,9 @@ TEST_F(SeriesCaptureCommandsTest, SeriesPollErrorsAreReportedOnceAndTheSnapshots
   for (size_t s = 0; s < races_.size(); ++s) {
     SCOPED_TRACE(races_[s].key);
     EXPECT_EQ(KeyOf(OddsLine(1, 2 * s)), races_[s].key);
-    if (races_[s].post >= "1130" && races_[s].post <= "1230")
+    if (races_[s].post >= "1130" && races_[s].post <= "1230") {
       EXPECT_EQ(KeyOf(OddsLine(1, 2 * s + 1)), races_[s].key);
+    }
   }
 }
 
