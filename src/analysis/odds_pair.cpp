@@ -159,14 +159,12 @@ std::string OpenPairArchive(OddsArchive& archive, const std::filesystem::path& a
 ArchiveRead<std::vector<int>> RecordedAnnouncementTimes(const OddsArchive& archive,
                                                         std::string_view race_key) {
   const std::int64_t day = ReadInt(race_key.substr(0, 8));
-  std::set<int> times;
-  for (int k = kO1; k <= kO5; ++k) {
-    ArchiveRead<std::vector<ArchiveEntry>> series = archive.Series(race_key, k);
-    if (!series.ok()) return {{}, std::move(series.error)};
-    for (const ArchiveEntry& entry : series.value)
-      if (entry.announced / 10000 == day) times.insert(static_cast<int>(entry.announced % 10000));
-  }
-  return {std::vector<int>(times.begin(), times.end()), {}};
+  ArchiveRead<std::vector<std::int64_t>> announced = archive.AnnouncementTimes(race_key);
+  if (!announced.ok()) return {{}, std::move(announced.error)};
+  std::vector<int> times;
+  for (std::int64_t at : announced.value)
+    if (at / 10000 == day) times.push_back(static_cast<int>(at % 10000));
+  return {std::move(times), {}};
 }
 
 std::string PairCaption(const OddsPair& pair) {

@@ -32,6 +32,8 @@ class ArchiveStore {
                                                               std::int64_t limit) const = 0;
   virtual ArchiveRead<std::vector<std::optional<ArchiveEntry>>> AtOrBeforeEach(
       std::span<const ArchiveLookup> lookups, TaskTeam* team) const = 0;
+  virtual ArchiveRead<std::vector<std::int64_t>> AnnouncementTimes(
+      std::string_view race_key) const = 0;
   virtual ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const = 0;
   // Announcements, races and raw bytes (the caller adds the files' sizes).
   virtual ArchiveRead<ArchiveStats> Counts() const = 0;

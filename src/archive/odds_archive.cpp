@@ -158,6 +158,12 @@ ArchiveRead<std::vector<std::optional<ArchiveEntry>>> OddsArchive::AtOrBeforeEac
   return store_->AtOrBeforeEach(lookups, team);
 }
 
+ArchiveRead<std::vector<std::int64_t>> OddsArchive::AnnouncementTimes(
+    std::string_view race_key) const {
+  if (!store_) return {{}, open_ ? std::string() : NotOpen()};
+  return store_->AnnouncementTimes(race_key);
+}
+
 ArchiveRead<std::vector<ArchiveRace>> OddsArchive::Races(int from_date, int to_date) const {
   if (!store_) return {{}, open_ ? std::string() : NotOpen()};
   return store_->Races(from_date, to_date);

@@ -175,6 +175,9 @@ class OddsArchive {
   // pair of times). The whole read fails when one of them cannot be read.
   ArchiveRead<std::vector<std::optional<ArchiveEntry>>> AtOrBeforeEach(
       std::span<const ArchiveLookup> lookups, TaskTeam* team = nullptr) const;
+  // The distinct announcement times (yyyymmddhhmm) of a race, every kind, oldest first; read
+  // from the index without decoding a record.
+  ArchiveRead<std::vector<std::int64_t>> AnnouncementTimes(std::string_view race_key) const;
   // The races whose date (yyyymmdd, the key's first eight digits) lies in [from_date, to_date],
   // in race-key order.
   ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const;

@@ -84,6 +84,8 @@ class SqliteArchiveStore final : public ArchiveStore {
                                                       std::int64_t limit) const override;
   ArchiveRead<std::vector<std::optional<ArchiveEntry>>> AtOrBeforeEach(
       std::span<const ArchiveLookup> lookups, TaskTeam* team) const override;
+  ArchiveRead<std::vector<std::int64_t>> AnnouncementTimes(
+      std::string_view race_key) const override;
   ArchiveRead<std::vector<ArchiveRace>> Races(int from_date, int to_date) const override;
   ArchiveRead<ArchiveStats> Counts() const override;
   std::vector<std::string> Check(
@@ -490,6 +492,22 @@ ArchiveRead<std::vector<std::optional<ArchiveEntry>>> SqliteArchiveStore::AtOrBe
     entry.record = std::move(*(*records)[t]);
   }
   return {std::move(found), {}};
+}
+
+ArchiveRead<std::vector<std::int64_t>> SqliteArchiveStore::AnnouncementTimes(
+    std::string_view race_key) const {
+  const std::string cannot_read(CP932("ｵｯｽﾞ履歴を読めません"));
+  bool failed = false;
+  const std::int64_t race_id = RaceId(race_key, false, &failed);
+  if (failed) return {{}, Failure(cannot_read)};
+  ArchiveRead<std::vector<std::int64_t>> read;
+  if (race_id == 0) return read;
+  StatementUse rows = Use(
+      "SELECT DISTINCT announced FROM announcements WHERE race_id = ? ORDER BY announced");
+  rows->Bind(1, race_id);
+  while (rows->Step()) read.value.push_back(rows->Int(0));
+  if (rows->failed()) return {{}, Failure(cannot_read)};
+  return read;
 }
 
 ArchiveRead<std::vector<ArchiveRace>> SqliteArchiveStore::Races(int from_date, int to_date) const {
