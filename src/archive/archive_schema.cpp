@@ -46,6 +46,15 @@ WHERE chain_step > 0;
 DROP INDEX migration_chain_steps;
 DROP INDEX announcements_by_chain;
 )sql",
+    // 2 -> 3: the bodies' dictionaries; the digest keeps 31 bits.
+    R"sql(
+CREATE TABLE dictionaries (
+  id INTEGER PRIMARY KEY,
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 5),
+  keyframes INTEGER NOT NULL CHECK (keyframes IN (0, 1)),
+  content BLOB NOT NULL);
+UPDATE announcements SET digest = digest & 2147483647;
+)sql",
 };
 static_assert(std::size(kMigrations) == kArchiveSchemaVersion);
 

@@ -21,6 +21,10 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kPageSize = 16384;
 // Records kept decoded by a connection (about 4 KB each on average).
 constexpr size_t kDecodedCacheSize = 512;
+// Bytes of the records many others are stored against (keyframes and the steps 1, 2, 4, 8, 16)
+// kept decoded by a connection besides: the bases of every chain of a busy day (36 races, five
+// kinds) take about 10 MB. A lookup then decodes about 1.5 records instead of 3.5.
+constexpr size_t kBaseCacheBytes = 24u << 20;
 
 // The step of the record a delta at `step` is stored against: the step with its lowest set bit
 // cleared (13 = 0b1101 against 12, 12 against 8, 8 against the keyframe at 0). A record then
@@ -28,14 +32,27 @@ constexpr size_t kDecodedCacheSize = 512;
 // taken against a record only one to four announcements older.
 constexpr std::int64_t BaseStep(std::int64_t step) { return step & (step - 1); }
 
-std::int64_t Fnv1a64(std::string_view bytes) {
+// Whether the record at `step` is the base of others: the keyframe and the powers of two (every
+// chain's records lie on one of them, and the paths of half the steps or more pass through
+// each).
+constexpr bool IsCommonBase(std::int64_t step) { return BaseStep(step) == 0; }
+
+// The digest of a record: FNV-1a 64 cut to its low 31 bits, which SQLite stores in 4 bytes (rows
+// of the second layout had all 64; compare through DigestBits).
+constexpr std::int64_t kDigestMask = 0x7FFFFFFF;
+std::int64_t DigestBits(std::int64_t stored) { return stored & kDigestMask; }
+std::int64_t Digest(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ULL;
   for (char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ULL;
   }
-  return static_cast<std::int64_t>(hash);
+  return static_cast<std::int64_t>(hash) & kDigestMask;
 }
+
+// Bodies of a kind's keyframes or deltas stored before a dictionary is trained for them from
+// the newest of those bodies (RecordCodec::TrainDictionary).
+constexpr std::int64_t kDictionarySamples = 32;
 
 // "ﾚｰｽ<key> O<k>" (CP932).
 std::string RaceAndKind(std::string_view race_key, std::int64_t kind) {
@@ -112,20 +129,43 @@ class SqliteArchiveStore final : public ArchiveStore {
       TaskTeam* team) const;
   // The record of one stored row (DecodeRows); nullopt when it cannot be read or decoded.
   std::optional<std::string> DecodeRecord(std::int64_t id) const;
-  // Remembers a record decoded or stored, for the lookups and appends that follow.
+  // Remembers a record decoded or stored, for the lookups and appends that follow; one at a
+  // common base step also among the bases.
   void Remember(std::int64_t id, const std::string& record) const;
+  void RememberBase(std::int64_t id, const std::string& record) const;
+  // A record this connection has decoded or stored; nullptr when it has none.
+  const std::string* Known(std::int64_t id) const;
+  void Forget() const;
   // Stores one entry inside the open transaction; false on a database failure.
   bool AppendOne(const ArchiveEntry& entry, ArchiveAppendOutcome& outcome);
+  // Reads the stored dictionaries again (after another connection may have added one, or a
+  // rolled-back batch added one that is gone); false on a database failure.
+  bool LoadDictionaries() const;
+  // The dictionaries, with the one a body names read first when this connection does not know
+  // it yet.
+  const CodecDictionaries* DictionariesFor(std::string_view body) const;
+  // Trains and stores the dictionary of a kind's keyframes or deltas when enough of them are
+  // stored and none is yet, inside the open transaction; false on a database failure (a
+  // dictionary that cannot be trained is no failure: the bodies go on without one).
+  bool TrainDictionaryWhenDue(int kind, bool keyframes);
 
   fs::path file_;
   bool read_only_ = false;
   SqliteDatabase db_;
   mutable RecordCodec codec_;
   mutable RecordCodec helper_codec_;  // the second lane's, in AtOrBeforeEach
+  mutable CodecDictionaries dictionaries_;
+  // Per kind and keyframes/deltas without a dictionary: bodies this connection stores before it
+  // looks again whether enough are stored to train one (0: look at the next).
+  std::map<std::pair<int, bool>, std::int64_t> until_training_;
   // Records recently decoded or stored, by id: an append's base and a lookup's chain are mostly
   // there already. A stored row never changes, so an entry stays true; those of a batch that
   // was rolled back are dropped with it (their ids may be given again).
   mutable std::unordered_map<std::int64_t, std::string> decoded_;
+  // The records at a common base step decoded or stored (kBaseCacheBytes at most), kept apart so
+  // that the many other records of a lookup do not push them out.
+  mutable std::unordered_map<std::int64_t, std::string> bases_;
+  mutable size_t base_bytes_ = 0;
   mutable std::map<const char*, std::unique_ptr<SqliteStatement>> statements_;  // before db_ closes
 };
 
@@ -147,13 +187,14 @@ std::string SqliteArchiveStore::Open(bool create, std::string* notice) {
     db_.Execute("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
   }
   if (version > kArchiveSchemaVersion) {
+    if (!LoadDictionaries()) return Failure(cannot_open);
     *notice = Utf8ToCp932Lossy("ｵｯｽﾞ履歴（" + Utf8Path(file_) +
                                "）は新しい版のTorvane２で作られた形式" + std::to_string(version) +
                                "です（この版は形式" + std::to_string(kArchiveSchemaVersion) +
                                "まで）。読み取り専用で開きました。ｵｯｽﾞは履歴に追加されません。");
     return {};
   }
-  if (read_only_) return {};
+  if (read_only_) return LoadDictionaries() ? std::string() : Failure(cannot_open);
   // Large pages hold several compressed records each (a fresh database only: the size is fixed
   // once the first table exists).
   if (version == 0 && !db_.Execute("PRAGMA page_size = " + std::to_string(kPageSize)))
@@ -162,7 +203,8 @@ std::string SqliteArchiveStore::Open(bool create, std::string* notice) {
       !db_.Execute("PRAGMA wal_autocheckpoint = 64") ||
       !db_.Execute("PRAGMA journal_size_limit = 0"))
     return Failure(cannot_open);
-  if (version == kArchiveSchemaVersion) return {};
+  if (version == kArchiveSchemaVersion)
+    return LoadDictionaries() ? std::string() : Failure(cannot_open);
   if (!db_.Execute("BEGIN IMMEDIATE")) return Failure(cannot_open);
   version = ReadSchemaVersion(db_);  // another process may have migrated it meanwhile
   if (version < 0 || (version < kArchiveSchemaVersion && !MigrateSchema(db_, version)) ||
@@ -171,7 +213,73 @@ std::string SqliteArchiveStore::Open(bool create, std::string* notice) {
     db_.Execute("ROLLBACK");
     return message;
   }
-  return {};
+  return LoadDictionaries() ? std::string() : Failure(cannot_open);
+}
+
+bool SqliteArchiveStore::LoadDictionaries() const {
+  dictionaries_.Clear();
+  // A database of the second layout opened read-only has no such table.
+  StatementUse has_table = Use(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'dictionaries'");
+  if (!has_table->Step()) return false;
+  if (has_table->Int(0) == 0) return true;
+  StatementUse rows = Use("SELECT id, kind, keyframes, content FROM dictionaries ORDER BY id");
+  while (rows->Step())
+    dictionaries_.Add(rows->Int(0), static_cast<int>(rows->Int(1)), rows->Int(2) != 0,
+                      rows->Blob(3));  // one that does not load leaves its bodies unreadable
+  return !rows->failed();
+}
+
+const CodecDictionaries* SqliteArchiveStore::DictionariesFor(std::string_view body) const {
+  const std::optional<std::int64_t> id = RecordCodec::DictionaryOf(body);
+  if (id && !dictionaries_.Knows(*id)) LoadDictionaries();
+  return &dictionaries_;
+}
+
+bool SqliteArchiveStore::TrainDictionaryWhenDue(int kind, bool keyframes) {
+  if (dictionaries_.Has(kind, keyframes)) return true;
+  std::int64_t& until = until_training_[{kind, keyframes}];
+  if (until > 0) {
+    --until;
+    return true;
+  }
+  // Another connection may have stored one since this one read them.
+  if (!LoadDictionaries()) return false;
+  if (dictionaries_.Has(kind, keyframes)) return true;
+  std::vector<std::pair<std::int64_t, std::int64_t>> newest;  // id, base_id
+  {
+    StatementUse rows =
+        Use("SELECT id, base_id FROM announcements WHERE kind = ? AND (base_id = 0) = ? "
+            "ORDER BY id DESC LIMIT ?");
+    rows->Bind(1, static_cast<std::int64_t>(kind))
+        .Bind(2, static_cast<std::int64_t>(keyframes ? 1 : 0))
+        .Bind(3, kDictionarySamples);
+    while (rows->Step()) newest.emplace_back(rows->Int(0), rows->Int(1));
+    if (rows->failed()) return false;
+  }
+  until = kDictionarySamples - static_cast<std::int64_t>(newest.size());
+  if (until > 0) return true;
+  std::vector<std::pair<std::string, std::string>> samples;
+  for (const auto& [id, base_id] : newest) {
+    std::optional<std::string> record = DecodeRecord(id);
+    std::optional<std::string> base = base_id != 0 ? DecodeRecord(base_id) : std::string();
+    if (record && base) samples.emplace_back(std::move(*record), std::move(*base));
+  }
+  const std::optional<std::string> content = codec_.TrainDictionary(samples);
+  if (!content) {
+    until = kDictionarySamples;  // too little to learn from yet: more bodies first
+    return true;
+  }
+  StatementUse insert =
+      Use("INSERT INTO dictionaries (kind, keyframes, content) VALUES (?, ?, ?)");
+  insert->Bind(1, static_cast<std::int64_t>(kind))
+      .Bind(2, static_cast<std::int64_t>(keyframes ? 1 : 0))
+      .BindBlob(3, *content);
+  if (!insert->Run()) return false;
+  StatementUse id = Use("SELECT last_insert_rowid()");
+  if (!id->Step()) return false;
+  dictionaries_.Add(id->Int(0), kind, keyframes, *content);
+  return true;
 }
 
 std::int64_t SqliteArchiveStore::RaceId(std::string_view race_key, bool create,
@@ -199,6 +307,28 @@ void SqliteArchiveStore::Remember(std::int64_t id, const std::string& record) co
   decoded_[id] = record;
 }
 
+void SqliteArchiveStore::RememberBase(std::int64_t id, const std::string& record) const {
+  if (bases_.contains(id)) return;
+  if (base_bytes_ + record.size() > kBaseCacheBytes) {
+    bases_.clear();
+    base_bytes_ = 0;
+  }
+  bases_.emplace(id, record);
+  base_bytes_ += record.size();
+}
+
+const std::string* SqliteArchiveStore::Known(std::int64_t id) const {
+  if (auto d = decoded_.find(id); d != decoded_.end()) return &d->second;
+  if (auto b = bases_.find(id); b != bases_.end()) return &b->second;
+  return nullptr;
+}
+
+void SqliteArchiveStore::Forget() const {
+  decoded_.clear();
+  bases_.clear();
+  base_bytes_ = 0;
+}
+
 std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::DecodeRows(
     std::span<const std::int64_t> ids, std::span<const std::int64_t> chains,
     TaskTeam* team) const {
@@ -214,8 +344,8 @@ std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::Decod
   for (const std::int64_t id : ids) {
     for (std::int64_t at = id, step = -1;;) {
       if (rows.contains(at) || known.contains(at)) break;
-      if (auto cached = decoded_.find(at); cached != decoded_.end()) {
-        known.emplace(at, cached->second);
+      if (const std::string* cached = Known(at)) {
+        known.emplace(at, *cached);
         break;
       }
       StatementUse row =
@@ -228,6 +358,7 @@ std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::Decod
       // A base lies earlier in the same chain: a smaller step, the keyframe at 0.
       if (step >= 0 && row->Int(1) >= step) break;
       step = row->Int(1);
+      DictionariesFor(row->Blob(3));
       rows.emplace(at, Row{row->Int(0), step, static_cast<size_t>(row->Int(2)),
                            std::string(row->Blob(3))});
       if (step == 0) break;
@@ -242,9 +373,13 @@ std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::Decod
   std::vector<const std::vector<size_t>*> chain_list;
   for (const auto& [chain, members] : by_chain) chain_list.push_back(&members);
   std::vector<std::optional<std::string>> records(ids.size());
+  // Per chain, the records decoded at a common base step, remembered once the lanes are done.
+  std::vector<std::vector<std::pair<std::int64_t, const std::string*>>> new_bases(
+      chain_list.size());
+  std::vector<std::unordered_map<std::int64_t, std::string>> chain_records(chain_list.size());
   const auto decode_chain = [&](int c, int lane) {
     RecordCodec& codec = lane == 0 ? codec_ : helper_codec_;
-    std::unordered_map<std::int64_t, std::string> decoded;
+    std::unordered_map<std::int64_t, std::string>& decoded = chain_records[static_cast<size_t>(c)];
     for (size_t i : *chain_list[static_cast<size_t>(c)]) {
       std::vector<std::int64_t> path;
       const std::string* base = nullptr;
@@ -270,9 +405,11 @@ std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::Decod
         std::optional<std::string> record;
         if (keyframe || base)
           record = codec.Decode(row.body, keyframe ? std::string_view() : std::string_view(*base),
-                                row.size);
+                                row.size, &dictionaries_);
         ok = record.has_value();
-        if (ok) base = &(decoded[*at] = std::move(*record));
+        if (!ok) break;
+        base = &(decoded[*at] = std::move(*record));
+        if (IsCommonBase(row.step)) new_bases[static_cast<size_t>(c)].emplace_back(*at, base);
       }
       if (ok && base) records[i] = *base;
     }
@@ -284,6 +421,8 @@ std::optional<std::vector<std::optional<std::string>>> SqliteArchiveStore::Decod
   }
   for (size_t i = 0; i < ids.size(); ++i)
     if (records[i]) Remember(ids[i], *records[i]);
+  for (const auto& chain : new_bases)
+    for (const auto& [id, record] : chain) RememberBase(id, *record);
   return records;
 }
 
@@ -299,7 +438,7 @@ bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutco
   bool failed = false;
   const std::int64_t race_id = RaceId(entry.race_key, true, &failed);
   if (failed || race_id == 0) return false;
-  const std::int64_t digest = Fnv1a64(entry.record);
+  const std::int64_t digest = Digest(entry.record);
 
   // The same announcement already stored (the digest finds the candidates).
   std::vector<std::int64_t> candidates;
@@ -352,7 +491,9 @@ bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutco
     keyframe_id = id;
     base_id = 0;
   }
-  const std::string body = codec_.Encode(entry.record, base ? *base : std::string_view());
+  if (!TrainDictionaryWhenDue(entry.kind, step == 0)) return false;
+  const std::string body =
+      codec_.Encode(entry.record, base ? *base : std::string_view(), &dictionaries_);
   if (body.empty()) return false;
   StatementUse insert =
       Use("INSERT INTO announcements (id, race_id, kind, announced, fetched, source, "
@@ -372,6 +513,7 @@ bool SqliteArchiveStore::AppendOne(const ArchiveEntry& entry, ArchiveAppendOutco
       .BindBlob(12, body);
   if (!insert->Run()) return false;
   Remember(id, entry.record);
+  if (IsCommonBase(step)) RememberBase(id, entry.record);
   ++outcome.added;
   return true;
 }
@@ -393,7 +535,9 @@ ArchiveAppendOutcome SqliteArchiveStore::Append(std::span<const ArchiveEntry> en
   if (outcome.ok() && !db_.Execute("COMMIT")) outcome = {{}, {}, {}, {}, Failure(cannot_write)};
   if (!outcome.ok()) {
     db_.Execute("ROLLBACK");
-    decoded_.clear();  // what this batch remembered was rolled back with it
+    Forget();  // what this batch remembered was rolled back with it
+    LoadDictionaries();  // and a dictionary it stored
+    until_training_.clear();
   }
   return outcome;
 }
@@ -419,7 +563,7 @@ ArchiveRead<std::vector<ArchiveEntry>> SqliteArchiveStore::Series(std::string_vi
       record = codec_.Decode(
           rows->Blob(7),
           keyframe ? std::string_view() : std::string_view(read.value[base->second].record),
-          static_cast<size_t>(rows->Int(4)));
+          static_cast<size_t>(rows->Int(4)), DictionariesFor(rows->Blob(7)));
     if (!record) return {{}, Undecodable(race_key, kind, rows->Int(1))};
     index_of[rows->Int(0)] = read.value.size();
     read.value.push_back({std::string(race_key), kind, rows->Int(1), rows->Int(2),
@@ -582,10 +726,10 @@ std::vector<std::string> SqliteArchiveStore::Check(
       problems.push_back(where + std::string(CP932("差分の連なりが切れています。")));
     else if (keyframe || base->second.record)
       record = codec_.Decode(body, keyframe ? std::string_view() : *base->second.record,
-                             static_cast<size_t>(rows->Int(6)));
+                             static_cast<size_t>(rows->Int(6)), DictionariesFor(body));
     if (linked && !record)
       problems.push_back(where + std::string(CP932("ﾚｺｰﾄﾞを復元できません。")));
-    if (record && Fnv1a64(*record) != rows->Int(7))
+    if (record && Digest(*record) != DigestBits(rows->Int(7)))
       problems.push_back(where + std::string(CP932("ﾚｺｰﾄﾞの検査値が合いません。")));
     const std::optional<ArchiveSource> source =
         ArchiveSourceFromNumber(static_cast<int>(rows->Int(5)));

@@ -168,5 +168,47 @@ CREATE INDEX announcements_by_time ON announcements (race_id, kind, announced, f
   EXPECT_EQ(again.added, 0);
 }
 
+// How many of a query's rows there are, read from outside the archive.
+std::int64_t Count(const fs::path& app, const char* sql) {
+  sqlite3* db = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open((app / "odds.sqlite").string().c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      n = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+TEST_F(OddsArchiveTest, DictionariesAreTrainedFromStoredRecordsAndReadByEveryConnection) {
+  OddsArchive opened_before;  // knows no dictionary when the other connection stores them
+  ASSERT_TRUE(opened_before.Open(app_.path(), clock_));
+  AppendAll(archive_, Fetches());
+  // The three races' deltas are enough for a dictionary of every kind; their few keyframes not.
+  EXPECT_EQ(Count(app_.path(), "SELECT count(*) FROM dictionaries WHERE keyframes = 0"), 5);
+  EXPECT_EQ(Count(app_.path(), "SELECT count(*) FROM dictionaries WHERE keyframes = 1"), 0);
+  EXPECT_GT(Count(app_.path(), "SELECT count(*) FROM announcements WHERE hex(substr(body, 2, 1)) "
+                               "<> '00' AND hex(substr(body, 1, 1)) = '64'"),
+            0);
+  for (const std::string race : {Fetches().front().race_key, Fetches().back().race_key})
+    for (int kind = 1; kind <= 5; ++kind)
+      EXPECT_EQ(Records(opened_before.Series(race, kind).value), Expected(race, kind)) << kind;
+  EXPECT_TRUE(opened_before.Check().empty());
+
+  // A dictionary damaged on disk: the records compressed with it are named, not read wrong.
+  Sql(app_.path(), "UPDATE dictionaries SET content = zeroblob(64) WHERE kind = 5");
+  OddsArchive reopened;
+  ASSERT_TRUE(reopened.Open(app_.path(), clock_, ArchiveAccess::Read));
+  const std::vector<std::string> problems = reopened.Check();
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(Utf8(problems.front()).find("O5"), std::string::npos) << Utf8(problems.front());
+  EXPECT_FALSE(reopened.Series(Fetches().front().race_key, 5).ok());
+  EXPECT_EQ(Records(reopened.Series(Fetches().front().race_key, 4).value),
+            Expected(Fetches().front().race_key, 4));
+}
+
 }  // namespace
 }  // namespace torvane
