@@ -262,6 +262,22 @@ void DayFileStore::FillRaceCardFile(std::string_view day_entry) {
   MarkChanged(path);
 }
 
+void DayFileStore::CreateMissingOddsFiles(std::string_view day_entry) {
+  std::optional<DayFilePaths> day = DayFiles(data_dir_, day_entry);
+  if (!day) return;
+  std::vector<std::string>* ra = Lines(day->RA(), IfMissing::Skip);
+  if (!ra || ra->size() < 7) return;
+  const size_t lines = 2 * ra->size();
+  for (int k = kO1; k <= kO5; ++k) {
+    const fs::path path = day->Odds(k);
+    if (files_.contains(path)) continue;
+    std::error_code ec;
+    if (fs::exists(path, ec) || ec) continue;
+    files_[path].lines.assign(lines, std::string(static_cast<size_t>(kWidthO[k]), ' '));
+    MarkChanged(path);
+  }
+}
+
 namespace {
 
 int ReadCycle(JvLink& link, DayFileStore& store,

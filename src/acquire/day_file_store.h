@@ -103,6 +103,12 @@ class DayFileStore {
   // 36. Nothing happens to a longer file or a missing one.
   void FillRaceCardFile(std::string_view day_entry);
 
+  // The placeholder odds files of a day load (day_loader.h), made here in memory instead, for a
+  // writer of whole days that stores the snapshots into them next: each of the day's five odds
+  // files that is missing gets two lines of spaces per line of its RA file, as the load would
+  // create it, when the RA file has seven lines or more. Written at the next flush.
+  void CreateMissingOddsFiles(std::string_view day_entry);
+
   // Writes every changed file atomically. False when a write failed (see errors(); the file keeps
   // its changes in memory and a later flush tries again).
   bool Flush();

@@ -42,9 +42,9 @@ HANDLE OutputFile(const std::filesystem::path& path) {
 
 // The program is started with CreateProcessW (no shell), its arguments in UTF-16, its output in
 // two files and its input from NUL.
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunProgram(const std::string& program_utf8, const std::vector<std::string>& args) {
   TempDir out_dir;
-  const std::filesystem::path program = PathFromUtf8(TORVANE_CLI_PATH);
+  const std::filesystem::path program = PathFromUtf8(program_utf8);
   std::wstring command = QuoteArgument(program.native());
   for (const auto& a : args) command += L" " + QuoteArgument(PathFromUtf8(a).native());
   const auto out = out_dir.path() / "out", err = out_dir.path() / "err";
@@ -76,7 +76,6 @@ CliRun RunCli(const std::vector<std::string>& args) {
   return run;
 }
 
-}  // namespace torvane::test
 #else
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -85,9 +84,9 @@ std::string Quote(const std::string& s) {
 }
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
   TempDir out_dir;
-  std::string command = Quote(TORVANE_CLI_PATH);
+  std::string command = Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   auto out = out_dir.path() / "out", err = out_dir.path() / "err";
   command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
@@ -98,6 +97,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
   run.err = ReadFileBytes(err).value_or("");
   return run;
 }
+#endif
+
+CliRun RunCli(const std::vector<std::string>& args) { return RunProgram(TORVANE_CLI_PATH, args); }
 
 }  // namespace torvane::test
-#endif

@@ -1,4 +1,5 @@
-// Runs torvane-cli as a user would and captures what it prints.
+// Runs torvane-cli (or another of the project's programs) as a user would and captures what it
+// prints.
 #pragma once
 
 #include <string>
@@ -13,5 +14,7 @@ struct CliRun {
 };
 
 CliRun RunCli(const std::vector<std::string>& args);
+// The program at `program` (UTF-8 path) instead.
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace torvane::test

@@ -23,8 +23,18 @@ class RecordLine {
     text_.replace(at, std::min(bytes.size(), text_.size() - at),
                   bytes.substr(0, text_.size() - at));
   }
-  // Zero-padded decimal number in len digits.
-  void PutNumber(int pos, int len, long long value) { Put(pos, Format("%0*lld", len, value)); }
+  // Zero-padded decimal number in len digits (printf's "%0*lld"; written directly when it fits,
+  // as most of the odds fields of a day are).
+  void PutNumber(int pos, int len, long long value) {
+    const size_t at = static_cast<size_t>(pos - 1);
+    if (value >= 0 && len > 0 && at + static_cast<size_t>(len) <= text_.size()) {
+      long long rest = value;
+      for (size_t i = at + static_cast<size_t>(len); i > at; --i, rest /= 10)
+        text_[i - 1] = static_cast<char>('0' + rest % 10);
+      if (rest == 0) return;
+    }
+    Put(pos, Format("%0*lld", len, value));
+  }
   // Full-width text padded with full-width spaces to len bytes.
   void PutWide(int pos, int len, std::string_view cp932) {
     // Cut at a character boundary: a CP932 lead byte starts a two-byte character.
@@ -272,16 +282,19 @@ std::array<std::string, 5> OddsLines(const Day& day, const Race& race, const Boo
     wide.Put(40, "7");
     for (int c = 1; c <= kUmarenCount; ++c) {
       const Pair pair = UmarenPair(c);
-      const std::string members = Format("%02d%02d", pair.first, pair.second);
+      const auto put_members = [&](RecordLine& line, int pos) {
+        line.PutNumber(pos, 2, pair.first);
+        line.PutNumber(pos + 2, 2, pair.second);
+      };
       const Quote& q = quotes.of(Bet::kUmaren)[static_cast<size_t>(c)];
       if (q.state != EntryState::kAbsent) {
-        quinella.Put(odds::UmarenPos(c) - 4, members);
+        put_members(quinella, odds::UmarenPos(c) - 4);
         PutQuote(quinella, q, odds::UmarenPos(c), odds::kUmarenLen,
                  odds::UmarenPos(c) + odds::kUmarenLen, 3);
       }
       const Quote& w = quotes.of(Bet::kWide)[static_cast<size_t>(c)];
       if (w.state != EntryState::kAbsent) {
-        wide.Put(odds::WideLowPos(c) - 4, members);
+        put_members(wide, odds::WideLowPos(c) - 4);
         PutRange(wide, w, odds::WideLowPos(c), odds::WideHighPos(c), odds::kWideLen,
                  odds::WideHighPos(c) + odds::kWideLen, 3);
       }
@@ -299,7 +312,8 @@ std::array<std::string, 5> OddsLines(const Day& day, const Race& race, const Boo
       const Quote& q = quotes.of(Bet::kUmatan)[static_cast<size_t>(c)];
       if (q.state == EntryState::kAbsent) continue;
       const Pair pair = UmatanPair(c);
-      line.Put(odds::UmatanPos(c) - 4, Format("%02d%02d", pair.first, pair.second));
+      line.PutNumber(odds::UmatanPos(c) - 4, 2, pair.first);
+      line.PutNumber(odds::UmatanPos(c) - 2, 2, pair.second);
       PutQuote(line, q, odds::UmatanPos(c), odds::kUmatanLen, odds::UmatanPos(c) + odds::kUmatanLen,
                3);
     }
@@ -314,7 +328,9 @@ std::array<std::string, 5> OddsLines(const Day& day, const Race& race, const Boo
       const Quote& q = quotes.of(Bet::kSRF)[static_cast<size_t>(c)];
       if (q.state == EntryState::kAbsent) continue;
       const Triple t = SRFTriple(c);
-      line.Put(odds::SRFPos(c) - 6, Format("%02d%02d%02d", t.first, t.second, t.third));
+      line.PutNumber(odds::SRFPos(c) - 6, 2, t.first);
+      line.PutNumber(odds::SRFPos(c) - 4, 2, t.second);
+      line.PutNumber(odds::SRFPos(c) - 2, 2, t.third);
       PutQuote(line, q, odds::SRFPos(c), odds::kSRFLen, odds::SRFPos(c) + odds::kSRFLen, 3);
     }
     line.PutNumber(kWidthO[5] - 10, 11, total(3.0));

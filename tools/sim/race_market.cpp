@@ -79,8 +79,13 @@ std::string WithHead(std::string line, char category, const std::string& created
   return line;
 }
 
+int AnnouncementAt(const RaceMarket& market, Minutes at) {
+  const auto after = std::upper_bound(market.announced.begin(), market.announced.end(), at);
+  return static_cast<int>(after - market.announced.begin()) - 1;
+}
+
 RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales,
-                        Cadence cadence) {
+                        Cadence cadence, std::span<const Minutes> in_force_at) {
   using namespace std::chrono;
   RaceMarket m;
   const sys_days date{year{day.year} / month{static_cast<unsigned>(day.month)} /
@@ -98,6 +103,11 @@ RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales,
   if (cadence == Cadence::kSparse) AddSparseAnnouncements(morning, m.post, timing, m.announced);
   else AddRealisticAnnouncements(morning, m.post, timing, m.announced);
   const int n = static_cast<int>(m.announced.size());
+  std::vector<bool> wanted(static_cast<size_t>(n), in_force_at.empty());
+  wanted.back() = true;  // the close: the result and the payoffs come from it
+  for (const Minutes at : in_force_at) {
+    if (const int k = AnnouncementAt(m, at); k >= 0) wanted[static_cast<size_t>(k)] = true;
+  }
 
   // A horse scratched before sales shows "----" throughout; one scratched later is sold until
   // its scratch and shows "****" from the next announcement on.
@@ -140,6 +150,10 @@ RaceMarket SimulateRace(const Day& day, const Race& race, bool day_before_sales,
       if (race.horses[h].scratch == Scratch::kLate) {
         at.horses[h].scratch = k >= m.withdrawn_from[h] ? Scratch::kLate : Scratch::kNone;
       }
+    }
+    if (!wanted[static_cast<size_t>(k)]) {
+      m.odds.emplace_back();
+      continue;
     }
     // The same vote noise at every announcement: the bettors' leanings persist, and the odds
     // move with the strengths rather than jumping about.

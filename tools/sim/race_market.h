@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct RaceMarket {
   Minutes post = 0;
   Minutes results_out = 0;
   std::vector<Minutes> announced;                    // increasing; the last is post time
-  std::vector<std::array<std::string, 5>> odds;      // O1..O5 lines of each announcement
+  std::vector<std::array<std::string, 5>> odds;      // O1..O5 lines of each announcement (empty
+                                                     // for one not asked for, see SimulateRace)
   std::vector<int> withdrawn_from;  // by horse number - 1: first announcement showing the horse
                                     // withdrawn ("----" from 0 when it never ran, "****" from a
                                     // later one); -1 for a starter
@@ -41,8 +43,18 @@ struct RaceMarket {
 // The race's market. `day_before_sales`: betting opens at 18:00 the day before (the special
 // races of a Sunday) instead of 09:00 on the day. The sparse cadence gives the same market as it
 // always has for the same day and race.
+//
+// `in_force_at`, when not empty, asks only for the announcements in force at those minutes (the
+// newest at or before each) and the last one: the odds lines of the others stay empty, and the
+// ones written are byte for byte those of the whole market (the books of the others, most of the
+// work, are not made; every random draw is).
 RaceMarket SimulateRace(const daygen::Day& day, const daygen::Race& race, bool day_before_sales,
-                        Cadence cadence = Cadence::kSparse);
+                        Cadence cadence = Cadence::kSparse,
+                        std::span<const Minutes> in_force_at = {});
+
+// The index of the announcement in force at `at` (the newest at or before it); -1 before the
+// first.
+int AnnouncementAt(const RaceMarket& market, Minutes at);
 
 // A record line with its data category (position 3) and creation date (positions 4-11) set.
 std::string WithHead(std::string line, char category, const std::string& created_yyyymmdd);

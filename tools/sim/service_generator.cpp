@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kVideoStream = 0x564944454Full;  // "VIDEO"
 
+}  // namespace
+
 daygen::Day PlanMeetingDay(const MeetingDay& meeting, uint64_t seed) {
   const year_month_day ymd{meeting.date};
   DayGenOptions o;
@@ -50,7 +52,30 @@ std::string RaceKey(const MeetingDay& meeting, const daygen::Race& race) {
                 race.meeting, race.day_number, race.race_number);
 }
 
-}  // namespace
+RaceMarket SimulateMeetingRace(const MeetingDay& meeting, const daygen::Day& plan,
+                               const daygen::Race& race, Cadence cadence,
+                               std::span<const Minutes> in_force_at) {
+  return SimulateRace(plan, race, meeting.sunday && race.race_number == 11, cadence, in_force_at);
+}
+
+std::vector<std::string> CardRecords(const daygen::Day& plan, const daygen::Race& race,
+                                     char category, const std::string& created) {
+  std::vector<std::string> records;
+  records.push_back(WithHead(daygen::RaLine(plan, race), category, created));
+  for (const daygen::Horse& horse : race.horses) {
+    records.push_back(
+        WithHead(daygen::SeLine(plan, race, horse, nullptr, nullptr), category, created));
+  }
+  return records;
+}
+
+std::vector<std::string> RealtimeResultRecords(const RaceMarket& market, const std::string& date) {
+  std::vector<std::string> records;
+  records.push_back(WithHead(market.ra, '7', date));
+  for (const std::string& se : market.se) records.push_back(WithHead(se, '7', date));
+  records.push_back(WithHead(market.hr, '1', date));
+  return records;
+}
 
 std::string CheckSimOptions(const SimOptions& o) {
   const year_month_day from{o.from}, to{o.to};
@@ -79,29 +104,19 @@ DayService GenerateMeetingDay(const MeetingDay& meeting, uint64_t seed, Cadence 
       {seed, kVideoStream, static_cast<uint64_t>(meeting.date.time_since_epoch().count())}));
   for (const daygen::Race& race : day.races) {
     const std::string key = RaceKey(meeting, race);
-    const RaceMarket market =
-        SimulateRace(day, race, meeting.sunday && race.race_number == 11, cadence);
+    const RaceMarket market = SimulateMeetingRace(meeting, day, race, cadence);
 
     // Cards before the day: every registered horse, no results.
-    const std::string card_ra = daygen::RaLine(day, race);
-    early.push_back(WithHead(card_ra, '1', early_created));
-    final_card.push_back(WithHead(card_ra, '2', final_created));
-    for (const daygen::Horse& horse : race.horses) {
-      const std::string se = daygen::SeLine(day, race, horse, nullptr, nullptr);
-      early.push_back(WithHead(se, '1', early_created));
-      final_card.push_back(WithHead(se, '2', final_created));
-    }
+    for (std::string& record : CardRecords(day, race, '1', early_created))
+      early.push_back(std::move(record));
+    for (std::string& record : CardRecords(day, race, '2', final_created))
+      final_card.push_back(std::move(record));
 
-    std::vector<std::string> realtime_results;
     results.push_back(WithHead(market.ra, '7', results_created));
-    realtime_results.push_back(WithHead(market.ra, '7', date));
-    for (const std::string& se : market.se) {
-      results.push_back(WithHead(se, '7', results_created));
-      realtime_results.push_back(WithHead(se, '7', date));
-    }
+    for (const std::string& se : market.se) results.push_back(WithHead(se, '7', results_created));
     results.push_back(WithHead(market.hr, '2', results_created));
-    realtime_results.push_back(WithHead(market.hr, '1', date));
-    out.files.push_back({"realtime/results/" + key + ".txt", JoinLinesCrLf(realtime_results)});
+    out.files.push_back({"realtime/results/" + key + ".txt",
+                         JoinLinesCrLf(RealtimeResultRecords(market, date))});
 
     std::vector<std::string> odds;
     for (const auto& announcement : market.odds) {

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "day_generator.h"
 #include "meeting_calendar.h"
+#include "race_card.h"
 #include "race_market.h"
 
 namespace torvane::sim {
@@ -33,6 +35,28 @@ struct SimOptions {
 // Empty when the options are usable (dates 1986-2099, from not after to, at most 366 days);
 // otherwise the first problem (UTF-8).
 std::string CheckSimOptions(const SimOptions& options);
+
+// daygen's plan of a meeting day: its venues' races, horses and scenario (every race run, about
+// 2 % of horses scratched, 3 % of races with a dead heat).
+daygen::Day PlanMeetingDay(const MeetingDay& day, uint64_t seed);
+
+// The 16-digit race key: date, track, meeting, day, race number.
+std::string RaceKey(const MeetingDay& day, const daygen::Race& race);
+
+// The race's market as the service announces it, at the cadence; see SimulateRace for
+// `in_force_at`.
+RaceMarket SimulateMeetingRace(const MeetingDay& day, const daygen::Day& plan,
+                               const daygen::Race& race, Cadence cadence = Cadence::kSparse,
+                               std::span<const Minutes> in_force_at = {});
+
+// The race's card records of the data category (1 early, 2 final) created on a date
+// (yyyymmdd): its RA, then the SE of every registered horse.
+std::vector<std::string> CardRecords(const daygen::Day& plan, const daygen::Race& race,
+                                     char category, const std::string& created);
+
+// The race's results as the real-time results deliver them on race day: the final RA and SE
+// (category 7) and the HR (category 1), created on the race's date.
+std::vector<std::string> RealtimeResultRecords(const RaceMarket& market, const std::string& date);
 
 struct ServiceFile {
   std::string path;   // relative to the service folder, '/'-separated, ASCII
