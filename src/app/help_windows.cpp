@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt_text.h"
+#include "torvane_version.h"
 
 // The help pages are compiled into the library; a static library registers them by hand.
 static void RegisterHelpPages() { Q_INIT_RESOURCE(help); }
@@ -52,6 +53,10 @@ VersionWindow::VersionWindow(QWidget* parent) : QDialog(parent) {
   auto* version = new QLabel(kVersionText, this);
   version->setObjectName("VersionLabel");
   layout->addWidget(version, 0, Qt::AlignCenter);
+  // The release of this build (the package's version), beside the fixed version text.
+  auto* release = new QLabel(QStringLiteral("torvane %1").arg(kProgramVersion), this);
+  release->setObjectName("ProgramVersionLabel");
+  layout->addWidget(release, 0, Qt::AlignCenter);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);

@@ -13,12 +13,16 @@
 // --print-pdf / --print-schedule-pdf it writes the printed analysis page of the race or the
 // printed odds schedule of the day without showing a window.
 //
+// --help and --version print their text and exit before the window's application starts, so they
+// need no display.
+//
 // JV-Link is the one of --jvlink (or the emulated service of --service), else of the setting
 // [JVLink] Connection, else the automatic choice (acquire/jv_link_connection.h). A setting that
 // cannot be used is told in a message box and the window runs on the automatic choice.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSplashScreen>
 #include <QTimer>
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/help_windows.h"
 #include "app/jvlink_connection_window.h"
@@ -39,6 +44,7 @@
 #include "shell/virtual_clock.h"
 #include "shell/registry.h"
 #include "shell/startup.h"
+#include "torvane_version.h"
 
 namespace {
 
@@ -50,6 +56,17 @@ void SubstituteTableFont() {
   QFont::insertSubstitutions("MS Gothic", faces);
 }
 
+// True when the arguments ask only for the help or the version text.
+bool AsksForText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all" ||
+        argument == "--version" || argument == "-v")
+      return true;
+  }
+  return false;
+}
+
 int Fail(const QString& message) {
   std::fprintf(stderr, "%s\n", message.toUtf8().constData());
   return 1;
@@ -58,17 +75,32 @@ int Fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("torvane");
-  SubstituteTableFont();
-  // The splash first, painted at once; it goes when the main window is up.
-  QSplashScreen splash(torvane::app::SplashPicture());
-  splash.show();
-  QApplication::processEvents();
+  const bool text_only = AsksForText(argc, argv);
+  const std::unique_ptr<QCoreApplication> app =
+      text_only ? std::make_unique<QCoreApplication>(argc, argv)
+                : std::make_unique<QApplication>(argc, argv);
+  QCoreApplication::setApplicationName("torvane");
+  QCoreApplication::setApplicationVersion(torvane::kProgramVersion);
+  std::optional<QSplashScreen> splash;
+  if (!text_only) {
+    QGuiApplication::setDesktopFileName("torvane");
+    // The icon of the menu entry (packaging/icons), compiled into the library.
+    Q_INIT_RESOURCE(icon);
+    QIcon icon;
+    icon.addFile(":/icon/torvane-48.png");
+    icon.addFile(":/icon/torvane-256.png");
+    QApplication::setWindowIcon(icon);
+    SubstituteTableFont();
+    // The splash first, painted at once; it goes when the main window is up.
+    splash.emplace(torvane::app::SplashPicture());
+    splash->show();
+    QApplication::processEvents();
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Torvane２ for JRA-VAN Data Lab.");
   parser.addHelpOption();
+  parser.addVersionOption();
   const QCommandLineOption app_dir_option("app-dir", "application folder", "DIR");
   const QCommandLineOption day_option("day", "day entry to load, e.g. 2026年06月06日", "E");
   const QCommandLineOption race_option("race", "race-list position to select, from 0", "I");
@@ -101,7 +133,8 @@ int main(int argc, char** argv) {
                      print_pdf_option, schedule_pdf_option, sort_option, service_option,
                      clock_option, speed_option, jvlink_option, token_file_option,
                      bench_option});
-  parser.process(app);
+  parser.process(*app);
+  if (text_only) return Fail("--help and --version go alone");
 
   std::optional<std::filesystem::path> cli_app_dir;
   if (parser.isSet(app_dir_option))
@@ -140,7 +173,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", message.toUtf8().constData());
       continue;
     }
-    splash.hide();
+    splash->hide();
     QMessageBox::warning(nullptr, QString::fromUtf8("Torvane２ for JRA-VAN Data Lab."), message);
   }
 
@@ -150,7 +183,7 @@ int main(int argc, char** argv) {
   window.SetJvLinkInUse(torvane::app::DescribeJvLink(*connection));
   const bool headless_print = parser.isSet(print_pdf_option) || parser.isSet(schedule_pdf_option);
   if (!headless_print) window.show();
-  splash.finish(&window);
+  splash->finish(&window);
 
   if (parser.isSet(bench_option)) {
     if (!parser.isSet(day_option)) return Fail("--bench needs --day");

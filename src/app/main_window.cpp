@@ -22,6 +22,7 @@
 #include "app/pages/odds_chart_page.h"
 #include "app/pages/pages.h"
 #include "app/please_wait_window.h"
+#include "app/start_panel.h"
 #include "app/qt_text.h"
 #include "racing/bytes.h"
 #include "shell/settings_keys.h"
@@ -78,6 +79,15 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   right->addWidget(BuildPairBar());
   pages_ = BuildPages();
   right->addWidget(pages_, 1);
+  start_panel_ = new StartPanel(
+      controller_.startup().app_dir,
+      {[this] { Run(Tr("JVデータ取得")); },
+       [this] {
+         RefillDayList();
+         LoadDay(ToCp932(Tr(kDemoDayEntry)));
+       }},
+      this);
+  right->addWidget(start_panel_, 1);
   body->addLayout(right, 1);
   layout->addLayout(body, 1);
   setCentralWidget(central);
@@ -475,6 +485,7 @@ void MainWindow::RefillDayList() {
   for (const std::string& entry : controller_.DayEntries()) day_list_->addItem(FromCp932(entry));
   day_list_->setCurrentIndex(-1);
   refilling_ = false;
+  if (start_panel_) start_panel_->SetFolderEmpty(day_list_->count() == 0);
 }
 
 QStringList MainWindow::DayListEntries() const {
@@ -572,6 +583,7 @@ bool MainWindow::ShowTab(const QString& path) {
 void MainWindow::Refresh() {
   binder_.Refresh(controller_.model(), controller_.Context());
   pages_->setVisible(controller_.model().pages_visible);
+  start_panel_->setVisible(!controller_.model().pages_visible);
   odds_caption_->setText(controller_.day_loaded() ? FromCp932(controller_.OddsCaption()) : QString());
   odds_caption_->setStyleSheet(controller_.pair() ? "color: #c00000; font-weight: bold;" : "");
   pair_show_->setEnabled(controller_.day_loaded());

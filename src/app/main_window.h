@@ -126,6 +126,7 @@ class MainWindow final : public QMainWindow {
   QLabel* download_label_ = nullptr;  // DLlabel
   QWidget* list_panel_ = nullptr;     // Panel5
   QTabWidget* pages_ = nullptr;       // PageControl1
+  class StartPanel* start_panel_ = nullptr;  // in the pages' place while no race is shown
   QLabel* odds_caption_ = nullptr;
   QTimeEdit* pair_first_ = nullptr;
   QSpinBox* pair_minutes_ = nullptr;

@@ -25,6 +25,7 @@
 #include "shell/clock.h"
 #include "shell/utf8_arguments.h"
 #include "shell/virtual_clock.h"
+#include "torvane_version.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a vanished peer shows as a failed write, not a dead bridge
 #endif
   CLI::App app{"torvane-bridge: serves this machine's JV-Link to one client at a time"};
+  app.name("torvane-bridge");
+  app.set_version_flag("--version", std::string("torvane-bridge ") + kProgramVersion);
   std::string listen;
   std::string token_file;
   std::string service;

@@ -29,6 +29,7 @@
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
 #include "shell/utf8_arguments.h"
+#include "torvane_version.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.failure_message(FailureMessage);
+  app.set_version_flag("--version", std::string("torvane-cli ") + torvane::kProgramVersion);
   std::optional<std::string> app_dir;
   app.add_option("--app-dir", app_dir, "application folder (holds Data/ and the settings)");
   // The acquisition commands' --service, --clock and --speed, accepted before the command too.

@@ -90,13 +90,22 @@ std::filesystem::path ExecutableDir() {
   return ec ? std::filesystem::path(".") : current;
 }
 #else
+bool IsSystemProgramFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path normal = Normalise(folder);
+  for (const char* system : {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/games",
+                             "/usr/local/bin", "/usr/local/sbin", "/usr/local/games"})
+    if (normal == system) return true;
+  return false;
+}
+
 std::filesystem::path ResolveAppDir(const std::optional<std::filesystem::path>& cli_app_dir,
                                     const char* env_value,
                                     const std::filesystem::path& executable_dir,
                                     const char* xdg_data_home, const char* home) {
   if (cli_app_dir && !cli_app_dir->empty()) return Normalise(*cli_app_dir);
   if (Present(env_value)) return Normalise(env_value);
-  if (!executable_dir.empty() && ::access(executable_dir.c_str(), W_OK) == 0) {
+  if (!executable_dir.empty() && !IsSystemProgramFolder(executable_dir) &&
+      ::access(executable_dir.c_str(), W_OK) == 0) {
     return Normalise(executable_dir);
   }
   if (Present(xdg_data_home) && std::filesystem::path(xdg_data_home).is_absolute()) {

@@ -2,13 +2,14 @@
 //
 // Every file the program keeps (settings, error log, signal-horse list, day files, bet files, ...)
 // lives in the application folder. It is chosen, in this order, from: the --app-dir option, the
-// TORVANE_APP_DIR environment variable, the executable's folder when the program may write there,
-// and otherwise the per-user data folder: on Linux $XDG_DATA_HOME, or $HOME/.local/share, +
-// "/torvane"; on Windows %APPDATA%\Torvane. The result is absolute and lexically normalised,
-// without a trailing separator. Resolving does not create the folder (start-up creates the data
-// folder and with it any missing parents). On Windows the environment is read as UTF-16 and the
-// executable's folder comes from GetModuleFileNameW, so Japanese folder names work whatever the
-// ANSI code page.
+// TORVANE_APP_DIR environment variable, the executable's folder when the program may write there
+// (on Linux never a system program folder such as /usr/bin, where the package installs it, even
+// for root), and otherwise the per-user data folder: on Linux $XDG_DATA_HOME, or
+// $HOME/.local/share, + "/torvane"; on Windows %APPDATA%\Torvane. The result is absolute and
+// lexically normalised, without a trailing separator. Resolving does not create the folder
+// (start-up creates the data folder and with it any missing parents). On Windows the environment
+// is read as UTF-16 and the executable's folder comes from GetModuleFileNameW, so Japanese folder
+// names work whatever the ANSI code page.
 //
 // The day files live in AppDir/"Data" (one folder name for the "\Data" and "\DATA" of the
 // Windows program, whose file system ignored case).
@@ -41,6 +42,12 @@ std::filesystem::path ResolveAppDir(const std::optional<std::filesystem::path>& 
                                     const char* env_value,
                                     const std::filesystem::path& executable_dir,
                                     const char* xdg_data_home, const char* home);
+#endif
+
+#ifndef _WIN32
+// True for the folders of installed programs (/usr/bin, /usr/local/bin, /bin, ...), which are
+// never the application folder.
+bool IsSystemProgramFolder(const std::filesystem::path& folder);
 #endif
 
 // The same, reading the real environment and executable folder.

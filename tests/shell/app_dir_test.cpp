@@ -54,6 +54,7 @@ TEST(AppDirTest, ResolutionOrder) {
   ScratchDir scratch;
   const std::string writable = scratch.path().string();
   const std::string missing = (scratch / "no-such-folder").string();  // not writable
+  std::filesystem::create_directories(scratch / "usr" / "bin");
   const std::filesystem::path cwd = std::filesystem::current_path();
   struct Case {
     const char* name;
@@ -87,6 +88,15 @@ TEST(AppDirTest, ResolutionOrder) {
       {"relative variable made absolute", std::nullopt, "rel/y/", writable, nullptr, nullptr,
        cwd / "rel/y"},
       {"root stays root", "/", nullptr, writable, nullptr, nullptr, "/"},
+      // Installed by the package: the program folder is skipped even when root may write there.
+      {"installed in /usr/bin: XDG_DATA_HOME", std::nullopt, nullptr, "/usr/bin", "/xdg",
+       "/home/u", "/xdg/torvane"},
+      {"installed in /usr/local/bin/: HOME", std::nullopt, nullptr, "/usr/local/bin/", nullptr,
+       "/home/u", "/home/u/.local/share/torvane"},
+      {"installed, nothing usable: the program folder", std::nullopt, nullptr, "/usr/bin",
+       nullptr, nullptr, "/usr/bin"},
+      {"a folder named bin elsewhere is the build's", std::nullopt, nullptr,
+       (scratch / "usr" / "bin").string(), "/xdg", "/home/u", scratch / "usr" / "bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "day_generator.h"
 #include "racing/cp932.h"
 #include "shell/utf8_arguments.h"
+#include "torvane_version.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Writes the day files of generated JRA meeting days (race cards, entries, two odds "
       "snapshots, results and payoffs) into a data folder."};
+  app.name("torvane-daygen");
+  app.set_version_flag("--version", std::string("torvane-daygen ") + torvane::kProgramVersion);
   app.add_option("--data", data_dir, "data folder to write into (created when missing)")
       ->required();
   app.add_option("--seed", o.seed, "random seed; the same seed and options give the same files");

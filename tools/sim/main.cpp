@@ -9,6 +9,7 @@
 #include "service_generator.h"
 #include "racing/cp932.h"
 #include "shell/utf8_arguments.h"
+#include "torvane_version.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
 
   CLI::App app{"Simulated JRA-VAN service for the emulated JV-Link."};
+  app.name("torvane-sim");
+  app.set_version_flag("--version", std::string("torvane-sim ") + torvane::kProgramVersion);
   app.require_subcommand(1);
   CLI::App* generate = app.add_subcommand(
       "generate",
