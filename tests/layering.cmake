@@ -4,7 +4,7 @@
 #   cmake -DSOURCE_DIR=<repository>/src -P tests/layering.cmake
 #
 # Prints every include that reaches upward or sideways and fails when there is one.
-set(LAYERS racing shell archive analysis acquire simulation views pipeline export auxiliary)
+set(LAYERS racing shell archive analysis acquire simulation views pipeline export backtest auxiliary)
 set(TOP app cli bridge)
 
 if(NOT SOURCE_DIR)

@@ -25,6 +25,7 @@
 
 #include "cli/acquisition_commands.h"
 #include "cli/archive_commands.h"
+#include "cli/backtest_command.h"
 #include "cli/acquisition_support.h"
 #include "cli/file_commands.h"
 #include "cli/view_commands.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   torvane::cli::RegisterFileCommands(app);  // betfile, csv, signal-horses
   torvane::cli::RegisterAcquisitionCommands(app);  // download, results, video
   torvane::cli::RegisterArchiveCommands(app);  // archive stats|check, series
+  torvane::cli::RegisterBacktestCommand(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "analysis/odds_tables.h"
 #include "analysis/popularity_tables.h"
 #include "analysis/race_header.h"
+#include "analysis/win_place_study.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "simulation/trio_simulation.h"
@@ -68,6 +69,17 @@ void RacePipeline::SelectRace(int position, int race_count) {
   RunGraphsStep(model_, ctx);
   if (h_count >= 5)
     torvane::RunTrioSimulation(model_, ctx, settings_.srf_target_payout, settings_.srf_ticket_count);
+}
+
+void RacePipeline::SelectRaceForSignals(int position, int race_count) {
+  if (position < 0 || position >= race_count || position >= kSlotCount) return;
+  slot_ = position;
+  const RaceContext ctx = Context();
+  RunAnalysisStep(model_, ctx);
+  if (ctx.Horses() >= 5) {
+    FillWinPlaceStudy(model_, ctx);  // as the graphs step runs it
+    torvane::RunTrioSimulation(model_, ctx, settings_.srf_target_payout, settings_.srf_ticket_count);
+  }
 }
 
 void RacePipeline::PressOzSnapshot(int s) {

@@ -30,6 +30,13 @@ class RacePipeline {
   void SelectRace(int position, int race_count);
   int current_slot() const { return slot_; }
 
+  // Selects the position running only the steps whose output the race's signals and bet
+  // proposals are read from (the backtest): the analysis step (the analysis table, the A and X
+  // signals, the race signals), the win-place study (TFList) and the trio simulation, exactly as
+  // SelectRace runs them; the tabs that only show the race (results, header, odds, popularity,
+  // graphs, the trio odds table) are left as they were.
+  void SelectRaceForSignals(int position, int race_count);
+
   // Button commands (each refreshes what its button refreshes).
   void PressOzSnapshot(int s);     // odds tab "１回目"/"２回目"
   void PressSrfHorse(int q);       // trio page "1".."18"
