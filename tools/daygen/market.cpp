@@ -16,12 +16,15 @@ constexpr int kCounts[kBetCount] = {kMaxHorses,   kMaxHorses,   kWakuCount, kUma
 // Share of the pool paid back per bet type (takeouts 20%, 22.5% and 25%).
 constexpr double kNet[kBetCount] = {0.80, 0.80, 0.775, 0.775, 0.775, 0.75, 0.75};
 
-// Bettors spread their money flatter than the model's probabilities, more so on the exotic
-// bets: votes follow probability^exponent, and a share of each pool is spread evenly over its
-// entries. This keeps the longest odds near what real markets show (a few thousand on exacta
-// and trio rather than millions) while the favourites stay short.
-constexpr double kFlatten[kBetCount] = {1.0, 1.0, 0.85, 0.85, 0.85, 0.85, 0.8};
-constexpr double kEven[kBetCount] = {0.0, 0.0, 0.03, 0.04, 0.04, 0.05, 0.09};
+// How the bettors' money follows the model's probabilities: votes go as probability^power, and
+// a small share of each exotic pool is spread evenly over its entries. The even share keeps the
+// longest odds near what real markets show (thousands on exacta and trio rather than millions)
+// and makes the long shots the worst bets, as real markets' favourite-longshot bias does; the
+// powers keep the favourites' return near the takeout's. Place and wide pay each winning entry
+// the rest of the net pool shared out, which favours the most backed entries, so the bettors
+// crowd those more (a power above 1). See tools/sim/README.md for the returns these give.
+constexpr double kPower[kBetCount] = {1.0, 1.2, 1.01, 1.0, 1.06, 0.98, 1.05};
+constexpr double kEven[kBetCount] = {0.0, 0.0, 0.012, 0.02, 0.015, 0.015, 0.08};
 
 // Noise of each entry's votes around the model.
 constexpr double kVoteNoise = 0.06;
@@ -104,9 +107,9 @@ EntryState Combine(const EntryState* member, std::initializer_list<int> horses) 
   return state;
 }
 
-// Votes of the sold entries: weight^flatten with noise, normalised to 1. A sold entry of zero
+// Votes of the sold entries: weight^power with noise, normalised to 1. A sold entry of zero
 // weight cannot be bet on and becomes absent.
-void FillVotes(Pool& pool, const std::vector<double>& weight, double flatten, double even,
+void FillVotes(Pool& pool, const std::vector<double>& weight, double power, double even,
                Rng& rng) {
   double total = 0.0;
   int sold = 0;
@@ -116,7 +119,7 @@ void FillVotes(Pool& pool, const std::vector<double>& weight, double flatten, do
       pool.state[c] = EntryState::kAbsent;
       continue;
     }
-    pool.votes[c] = std::pow(weight[c], flatten);
+    pool.votes[c] = std::pow(weight[c], power);
     total += pool.votes[c];
     ++sold;
   }
@@ -190,7 +193,7 @@ Book MakeBook(const Race& race, const std::vector<double>& strength, int stage, 
   std::vector<double> weight;
   auto pool_of = [&](Bet bet) -> Pool& { return book.pools[static_cast<size_t>(bet)]; };
   auto fill = [&](Bet bet) {
-    FillVotes(pool_of(bet), weight, kFlatten[static_cast<size_t>(bet)],
+    FillVotes(pool_of(bet), weight, kPower[static_cast<size_t>(bet)],
               kEven[static_cast<size_t>(bet)], rng);
   };
 
