@@ -20,8 +20,9 @@
 namespace torvane {
 
 // A keyframe starts the chain of a race and kind and every kKeyframeInterval-th record after it.
-// Chains written before 2026-12-14 have a keyframe every 16 records; they read the same.
-inline constexpr int kKeyframeInterval = 32;
+// Chains written earlier have a keyframe every 16 records (the first layout) or 32 (the second);
+// they read the same.
+inline constexpr int kKeyframeInterval = 64;
 
 // zstd dictionaries for the bodies of one kind of record (O1-O5), one for keyframes and one for
 // deltas, trained from the archive's own records (RecordCodec::TrainDictionary). A small body

@@ -21,9 +21,9 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kPageSize = 16384;
 // Records kept decoded by a connection (about 4 KB each on average).
 constexpr size_t kDecodedCacheSize = 512;
-// Bytes of the records many others are stored against (keyframes and the steps 1, 2, 4, 8, 16)
+// Bytes of the records many others are stored against (keyframes and the steps 1, 2, 4 ... 32)
 // kept decoded by a connection besides: the bases of every chain of a busy day (36 races, five
-// kinds) take about 10 MB. A lookup then decodes about 1.5 records instead of 3.5.
+// kinds) take about 10 MB. A lookup then decodes about two records instead of four.
 constexpr size_t kBaseCacheBytes = 24u << 20;
 
 // The step of the record a delta at `step` is stored against: the step with its lowest set bit

@@ -36,8 +36,10 @@ TEST_F(OddsArchiveTest, EveryRecordComesBackByteForByteInAnnouncementOrder) {
   AppendAll(archive_, Fetches());
   std::set<std::string> races;
   for (const test::OddsFetch& fetch : Fetches()) races.insert(fetch.race_key);
-  // The series are longer than a keyframe interval: they decode across keyframes.
-  ASSERT_GT(Expected(*races.begin(), 1).size(), static_cast<size_t>(kKeyframeInterval));
+  // A series longer than a keyframe interval: it decodes across keyframes.
+  size_t longest = 0;
+  for (const std::string& race : races) longest = std::max(longest, Expected(race, 1).size());
+  ASSERT_GT(longest, static_cast<size_t>(kKeyframeInterval));
   for (const std::string& race : races) {
     for (int kind = 1; kind <= 5; ++kind) {
       const ArchiveRead<std::vector<ArchiveEntry>> series = archive_.Series(race, kind);
