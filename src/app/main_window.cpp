@@ -64,6 +64,7 @@ MainWindow::MainWindow(RaceDayController& controller, JvLink& link, const Clock&
   RegisterAuxiliaryCommands(commands_, services_);
   RegisterPrintCommands(commands_, services_);
   RegisterDeveloperCommands(commands_, services_);
+  RegisterBacktestCommands(commands_, services_);
   commands_[Tr("JV-Link接続設定")] = [this] { ShowJvLinkSettings(); };
   setWindowTitle(Tr("Torvane２ for JRA-VAN Data Lab."));
   BuildMenus();
@@ -136,6 +137,12 @@ void MainWindow::BuildMenus() {
   QMenu* folders = menuBar()->addMenu(Tr("ﾌｫﾙﾀﾞ指定(&S)"));
   folders->addAction(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定(&J)"), this,
                      [this] { Run(Tr("時系列ｵｯｽﾞﾌｫﾙﾀﾞ指定")); });
+
+  QMenu* backtest = menuBar()->addMenu(Tr("検証(&V)"));
+  QAction* backtest_window =
+      backtest->addAction(Tr("ｼｸﾞﾅﾙ・買い目の検証(&B)..."), this, [this] { Run(Tr("検証")); });
+  backtest_window->setStatusTip(
+      Tr("保存済みの開催日で、各ｼｸﾞﾅﾙ・買い目に従った場合の回収率を調べます"));
 
   // The developer statistics, only with the developer marker.
   if (controller_.startup().developer_marker) {

@@ -19,7 +19,7 @@ std::vector<std::string> RaceDayController::DayEntries() const {
   return ListDays(DataDir(startup_.app_dir));
 }
 
-PipelineSettings RaceDayController::Settings() const {
+PipelineSettings RaceDayController::PipelineSettingsInUse() const {
   PipelineSettings p;
   p.srf_target_payout = Read(startup_.settings, kSRFsimMokuhyoHai);
   p.srf_ticket_count = Read(startup_.settings, kSRFsimKaitensu);
@@ -78,7 +78,7 @@ DayLoadResult RaceDayController::LoadDay(const std::string& requested_entry,
   if (r.outcome == LoadOutcome::Loaded) {
     day_entry_ = day_entry;
     race_list_ = r.race_list;
-    pipeline_ = std::make_unique<RacePipeline>(*day_, model_, Settings());
+    pipeline_ = std::make_unique<RacePipeline>(*day_, model_, PipelineSettingsInUse());
   }
   emit modelChanged();
   return r;

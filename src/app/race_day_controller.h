@@ -73,6 +73,11 @@ class RaceDayController : public QObject {
   // The context of the selected race; only valid while a race is selected.
   RaceContext Context() const;
 
+  // The settings the window analyses with: the trio simulation's and the signal-horse list (which
+  // the result points to), and the day load's acquisition times.
+  PipelineSettings PipelineSettingsInUse() const;
+  LoadSettings DayLoadSettings() const;
+
   // Commands of the grouped buttons (each redraws through modelChanged).
   void PressOzSnapshot(int s);
   void PressSrfHorse(int q);
@@ -88,8 +93,6 @@ class RaceDayController : public QObject {
   void modelChanged();
 
  private:
-  PipelineSettings Settings() const;
-  LoadSettings DayLoadSettings() const;
   void Command(const std::function<void(RacePipeline&)>& command);
 
   StartupState startup_;

@@ -50,6 +50,9 @@ void RegisterAuxiliaryCommands(CommandTable& commands, WindowServices& services)
 // Printing the analysis page with its preview, printer set-up ("印刷", "ﾌﾟﾘﾝﾀの設定").
 void RegisterPrintCommands(CommandTable& commands, WindowServices& services);
 
+// The 検証 window: what following each signal would have returned over the stored days ("検証").
+void RegisterBacktestCommands(CommandTable& commands, WindowServices& services);
+
 // The developer statistics and outputs, present only with the developer marker ("統計書込",
 // "統計計算", "統計コース別", "統計条件別", "統計頭数別", "的中", "穴的中").
 void RegisterDeveloperCommands(CommandTable& commands, WindowServices& services);

@@ -253,16 +253,16 @@ void ComputeFigures(BacktestResult& result, int threads) {
     const BacktestRace& race = result.races[row.race];
     const size_t s = static_cast<size_t>(row.signal);
     FigureGroup& month = months[Format("%04d-%02d", race.date / 10000, race.date / 100 % 100)];
-    month.signals[s].Add(row.outcome);
+    month.figures[s].Add(row.outcome);
     FigureGroup& venue = venues[race.key.substr(8, 2)];
     venue.key = race.venue;
-    venue.signals[s].Add(row.outcome);
+    venue.figures[s].Add(row.outcome);
     const size_t surface = static_cast<size_t>(race.surface);
-    surfaces[surface].signals[s].Add(row.outcome);
+    surfaces[surface].figures[s].Add(row.outcome);
     surface_seen[surface] = true;
   }
   auto finish = [](FigureGroup& group) {
-    for (SignalFigures& f : group.signals) f.Finish();
+    for (SignalFigures& f : group.figures) f.Finish();
   };
   for (auto& [key, group] : months) {
     group.key = key;
@@ -324,8 +324,21 @@ bool IsVenueName(std::string_view cp932) {
   return false;
 }
 
+std::vector<std::string> JraVenueNames() {
+  std::vector<std::string> names;
+  for (int code = 1; code <= 10; ++code) names.push_back(TrimmedText(TrackName2(Format("%02d", code))));
+  return names;
+}
+
 std::string RaceClassOf(const RaceSlot& race) {
   return TrimmedText(ConditionText(race.ConditionCode.view()));
+}
+
+std::vector<std::string> JraRaceClasses() {
+  std::vector<std::string> classes;
+  for (const char* code : {"701", "702", "703", "005", "010", "016", "999"})
+    classes.push_back(TrimmedText(ConditionText(code)));
+  return classes;
 }
 
 int DateOfDayEntry(std::string_view entry) {

@@ -51,8 +51,13 @@ Surface SurfaceOf(const RaceSlot& race);
 std::string VenueOfKey(std::string_view race_key);
 // Whether a venue name (CP932) is the name of some JRA or local track.
 bool IsVenueName(std::string_view cp932);
+// The ten JRA venues' names (track codes 01-10), as VenueOfKey gives them (CP932).
+std::vector<std::string> JraVenueNames();
 // The race class: the race condition text without its padding ("未勝利", "500万円下"; CP932).
 std::string RaceClassOf(const RaceSlot& race);
+// The classes of JRA's flat races as RaceClassOf gives them: 新馬, 未出走, 未勝利, the prize-money
+// classes 500万円下, 1000万円下 and 1600万円下, and ｵｰﾌﾟﾝ (CP932).
+std::vector<std::string> JraRaceClasses();
 // yyyymmdd of a day entry ("2015年06月07日", CP932); 0 when it is not one.
 int DateOfDayEntry(std::string_view entry);
 
@@ -129,7 +134,7 @@ struct MarketFigure {
 
 struct FigureGroup {
   std::string key;  // "2026-01", a venue name or a surface name (CP932)
-  std::array<SignalFigures, kSignalCount> signals;  // without the interval
+  std::array<SignalFigures, kSignalCount> figures;  // by SignalId, without the interval
 };
 
 struct BacktestResult {

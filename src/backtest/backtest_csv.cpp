@@ -80,7 +80,7 @@ std::string BacktestGroupsCsv(const std::vector<FigureGroup>& groups) {
   AddLine(out, header);
   for (const FigureGroup& group : groups)
     for (SignalId signal : kAllSignals) {
-      const SignalFigures& f = group.signals[static_cast<size_t>(signal)];
+      const SignalFigures& f = group.figures[static_cast<size_t>(signal)];
       if (f.races == 0) continue;
       std::vector<std::string> cells = FigureCells(signal, f, false);
       cells.insert(cells.begin(), group.key);

@@ -141,7 +141,7 @@ json GroupsJson(const std::vector<FigureGroup>& groups) {
   for (const FigureGroup& group : groups) {
     json signals = json::array();
     for (SignalId signal : kAllSignals) {
-      const SignalFigures& f = group.signals[static_cast<size_t>(signal)];
+      const SignalFigures& f = group.figures[static_cast<size_t>(signal)];
       if (f.races > 0) signals.push_back(FiguresJson(signal, f, false));
     }
     out.push_back({{"key", Utf8(group.key)}, {"signals", signals}});

@@ -193,7 +193,7 @@ TEST_F(OddsArchiveTest, DictionariesAreTrainedFromStoredRecordsAndReadByEveryCon
   EXPECT_GT(Count(app_.path(), "SELECT count(*) FROM announcements WHERE hex(substr(body, 2, 1)) "
                                "<> '00' AND hex(substr(body, 1, 1)) = '64'"),
             0);
-  for (const std::string race : {Fetches().front().race_key, Fetches().back().race_key})
+  for (const std::string& race : {Fetches().front().race_key, Fetches().back().race_key})
     for (int kind = 1; kind <= 5; ++kind)
       EXPECT_EQ(Records(opened_before.Series(race, kind).value), Expected(race, kind)) << kind;
   EXPECT_TRUE(opened_before.Check().empty());

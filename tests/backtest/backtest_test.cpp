@@ -4,6 +4,7 @@
 // a cancelled run says so.
 #include "backtest/backtest.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -83,9 +84,9 @@ TEST_F(BacktestTest, TotalsAreTheSumsOfTheRowsAndEveryRaceIsAccounted) {
     EXPECT_EQ(r.totals[i].hits, sums[i].hits) << SignalIdText(signal);
     // The groups split the same races.
     long long by_month = 0, by_venue = 0, by_surface = 0;
-    for (const FigureGroup& g : r.by_month) by_month += g.signals[i].returned;
-    for (const FigureGroup& g : r.by_venue) by_venue += g.signals[i].returned;
-    for (const FigureGroup& g : r.by_surface) by_surface += g.signals[i].returned;
+    for (const FigureGroup& g : r.by_month) by_month += g.figures[i].returned;
+    for (const FigureGroup& g : r.by_venue) by_venue += g.figures[i].returned;
+    for (const FigureGroup& g : r.by_surface) by_surface += g.figures[i].returned;
     EXPECT_EQ(by_month, sums[i].returned);
     EXPECT_EQ(by_venue, sums[i].returned);
     EXPECT_EQ(by_surface, sums[i].returned);
@@ -147,6 +148,18 @@ TEST_F(BacktestTest, FiltersKeepOnlyTheirRaces) {
     EXPECT_NE(race.surface, Surface::Jump);
   }
   EXPECT_LT(r.races.size(), everything.races.size());
+
+  // The window's menus offer every venue and class these days have: choosing them all keeps
+  // every race.
+  const std::vector<std::string> jra_venues = JraVenueNames();
+  for (const std::string& v : venues)
+    EXPECT_NE(std::find(jra_venues.begin(), jra_venues.end(), v), jra_venues.end());
+  BacktestOptions every_class;
+  every_class.filter.classes = JraRaceClasses();
+  every_class.filter.venues = jra_venues;
+  EXPECT_EQ(RunBacktest(data(), every_class).races.size(), everything.races.size());
+  every_class.filter.classes = {JraRaceClasses().front()};  // 新馬: fewer
+  EXPECT_LT(RunBacktest(data(), every_class).races.size(), everything.races.size());
 }
 
 TEST_F(BacktestTest, ADayThatCannotBeLoadedIsListedAndTheRunGoesOn) {
