@@ -1,5 +1,6 @@
 // torvane-cli backtest on the golden days: the JSON's names, totals that are the sums of the
-// per-race rows, rows that agree with `race` of the same race, the CSV in CP932, and bad input.
+// per-race rows, rows that agree with `race` of the same race (every signal read from the views,
+// every payoff from the results tab), the CSV in CP932, and bad input.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,6 +34,12 @@ class BacktestCommandTest : public ::testing::Test {
   }
   test::TempDir app_;
 };
+
+// A horse number of a table cell as a ticket label writes it ("%2d").
+std::string Horse(const std::string& cell) {
+  const std::string digits = cell.substr(cell.find_first_not_of(' '));
+  return digits.size() == 1 ? " " + digits : digits;
+}
 
 // "bet combination" of every ticket of a per-race signal entry.
 std::vector<std::string> TicketsOf(const json& race, const char* signal) {
@@ -138,10 +145,52 @@ TEST_F(BacktestCommandTest, PerRaceRowsAgreeWithTheRaceCommand) {
     }
     EXPECT_EQ(TicketsOf(race, "chumoku1"), stars);
     EXPECT_EQ(TicketsOf(race, "chumoku2"), notes);
+    // The long-shot signal's ◎ horse when its message names the signal; the recommended horses.
+    // A field of fewer than five keeps the previous race's list and simulation on screen: they
+    // are not this race's.
+    const bool small_field = grids["StringGrid2"].size() - 1 < 5;
+    const std::string longshot = labels["StaticText13"];
+    for (const auto& [signal, name] : {std::pair{"ana_a", "穴Ａ"}, std::pair{"ana_b", "穴Ｂ"},
+                                       std::pair{"ana_c", "穴Ｃ"}}) {
+      std::vector<std::string> want;
+      if (longshot.find(name) != std::string::npos)
+        for (size_t row = 1; row < grids["StringGrid14"].size(); ++row)
+          if (grids["StringGrid14"][row][2] == "◎") {
+            const std::string h = Horse(grids["StringGrid14"][row][1]);
+            want.insert(want.end(), {"win " + h, "place " + h});
+          }
+      EXPECT_EQ(TicketsOf(race, signal), want) << signal;
+    }
+    std::vector<std::string> recommended;
+    for (size_t i = 1; !small_field && i < view["lists"]["TFList"].size(); ++i) {
+      const std::string line = view["lists"]["TFList"][i];
+      if (line.find("番") == 2)
+        recommended.insert(recommended.end(), {"win " + line.substr(0, 2), "place " + line.substr(0, 2)});
+    }
+    EXPECT_EQ(TicketsOf(race, "tf"), recommended);
     std::vector<std::string> trio;
-    for (size_t row = 1; row < grids["StringGrid15"].size(); ++row)
+    for (size_t row = 1; !small_field && row < grids["StringGrid15"].size(); ++row)
       trio.push_back("trio " + grids["StringGrid15"][row][1].get<std::string>());
     EXPECT_EQ(TicketsOf(race, "trio"), trio);
+    // Every ticket returned what the results tab lists for its combination (a dead heat: each
+    // entry), or its stake as a refund.
+    std::map<std::string, long long> listed;
+    for (const auto& [bet, family] : {std::pair{"win", "Tan"}, std::pair{"place", "Fuku"},
+                                      std::pair{"quinella", "Umaren"}, std::pair{"trio", "SRF"}}) {
+      const json& kekka = view["families"][std::string("Kekka") + family];
+      const json& harai = view["families"][std::string("Harai") + family];
+      for (size_t i = 0; i < kekka.size(); ++i)
+        if (const std::string k = kekka[i]; k.find_first_not_of(' ') != std::string::npos)
+          listed[std::string(bet) + " " + k] += std::stoll(harai[i].get<std::string>());
+    }
+    for (const auto& [id, entry] : race["signals"].items())
+      for (const json& t : entry["tickets"]) {
+        const std::string key = t["bet"].get<std::string>() + " " + t["combination"].get<std::string>();
+        const long long payoff = t["payoff"];
+        if (!(payoff == 100 && listed[key] == 0)) {
+          EXPECT_EQ(payoff, listed[key]) << id << " " << key;
+        }
+      }
     // The trio signal's return is the simulation's own amount returned.
     const std::string returned = labels["SRFkaishugakuLabel"];
     if (!trio.empty()) {
