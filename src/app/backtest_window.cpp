@@ -124,8 +124,8 @@ QWidget* BacktestWindow::BuildConditions() {
       oldest = oldest == 0 ? date : std::min(oldest, date);
       newest = std::max(newest, date);
     }
-  const QDate today = DateOf(services_.clock.Now().year * 10000 + services_.clock.Now().month * 100 +
-                             services_.clock.Now().day);
+  const JapanTime now = services_.clock.Now();
+  const QDate today(now.year, now.month, now.day);
   auto* races = new QGroupBox(Tr("対象レース"), conditions_);
   auto* form = new QFormLayout(races);
   from_ = DateEdit(races, oldest ? DateOf(oldest) : today, "FromDate");
@@ -493,7 +493,13 @@ void BacktestWindow::OpenRace(int row) {
   MainWindow& window = services_.window;
   if (!window.LoadDay(r.days[race.day])) return;
   window.SelectRace(race.slot);
-  if (ran_pair_) window.ShowOddsPair(ran_pair_);
+  // The odds the run used: a reload of the shown day keeps the pair the main window had.
+  const std::optional<OddsPair>& shown = services_.controller.pair();
+  const bool same = shown.has_value() == ran_pair_.has_value() &&
+                    (!shown || (shown->first_hhmm == ran_pair_->first_hhmm &&
+                                shown->second_minutes == ran_pair_->second_minutes &&
+                                shown->second_hhmm == ran_pair_->second_hhmm));
+  if (!same) window.ShowOddsPair(ran_pair_);
   window.raise();
   window.activateWindow();
 }

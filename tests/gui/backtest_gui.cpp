@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QMenuBar>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
@@ -161,9 +162,19 @@ class BacktestWindowTest : public QObject {
     const auto* line = qobject_cast<QLineSeries*>(backtest->chart()->chart()->series().at(1));
     QVERIFY(line && line->count() == static_cast<int>(shown.days.size()));
 
-    // The races sorted by their return, highest first; a double-click opens that race.
+    // The races sorted by their return, highest first; a double-click opens that race, with
+    // the odds the run used even where the main window showed its day at a pair of times.
     backtest->race_list()->sortByColumn(RaceListModel::Return, Qt::DescendingOrder);
     const QModelIndex top = races.index(0, RaceListModel::Race);
+    {
+      test::BoxAnswerer answerer;  // the pair's message: the archive holds nothing of the day
+      const auto& sorted = static_cast<const QSortFilterProxyModel&>(races);
+      const auto& listed_races = static_cast<const RaceListModel&>(*sorted.sourceModel());
+      const BacktestRace& race = shown.races[listed_races.RaceOf(sorted.mapToSource(top).row())];
+      QVERIFY(w.window.LoadDay(shown.days[race.day]));
+      w.window.ShowOddsPair(OddsPair{945, 5, std::nullopt});
+      QVERIFY(w.controller.pair().has_value());
+    }
     const QString race_text = races.data(top, Qt::DisplayRole).toString();
     const QPoint at = backtest->race_list()->visualRect(top).center();
     QTest::mouseClick(backtest->race_list()->viewport(), Qt::LeftButton, {}, at);
@@ -171,6 +182,7 @@ class BacktestWindowTest : public QObject {
     QVERIFY(!w.controller.day_entry().empty());
     QCOMPARE(FromCp932(w.controller.race_list()[w.controller.current_race()]).trimmed(), race_text);
     QCOMPARE(w.window.SelectedRace(), w.controller.current_race());
+    QVERIFY(!w.controller.pair().has_value());
 
     // CSV: the engine's CP932 text, written whole.
     QTemporaryDir out;
