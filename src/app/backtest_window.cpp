@@ -116,20 +116,11 @@ QWidget* BacktestWindow::BuildConditions() {
   auto* conditions = new QVBoxLayout(conditions_);
   conditions->setContentsMargins(0, 0, 0, 0);
 
-  // The period defaults to every stored day.
-  const std::vector<std::string> days = services_.controller.DayEntries();
-  int oldest = 0, newest = 0;
-  for (const std::string& entry : days)
-    if (const int date = DateOfDayEntry(entry); date > 0) {
-      oldest = oldest == 0 ? date : std::min(oldest, date);
-      newest = std::max(newest, date);
-    }
-  const JapanTime now = services_.clock.Now();
-  const QDate today(now.year, now.month, now.day);
   auto* races = new QGroupBox(Tr("対象レース"), conditions_);
   auto* form = new QFormLayout(races);
-  from_ = DateEdit(races, oldest ? DateOf(oldest) : today, "FromDate");
-  to_ = DateEdit(races, newest ? DateOf(newest) : today, "ToDate");
+  from_ = DateEdit(races, QDate(2000, 1, 1), "FromDate");
+  to_ = DateEdit(races, QDate(2000, 1, 1), "ToDate");
+  FollowStoredDays();
   auto* period = new QHBoxLayout;
   period->addWidget(from_);
   period->addWidget(new QLabel(Tr("〜"), races));
@@ -366,6 +357,23 @@ std::optional<BacktestOptions> BacktestWindow::OptionsFromFields(QString& proble
   return options;
 }
 
+void BacktestWindow::FollowStoredDays() {
+  int oldest = 0, newest = 0;
+  for (const std::string& entry : services_.controller.DayEntries())
+    if (const int date = DateOfDayEntry(entry); date > 0) {
+      oldest = oldest == 0 ? date : std::min(oldest, date);
+      newest = std::max(newest, date);
+    }
+  const JapanTime now = services_.clock.Now();
+  const QDate first = oldest ? DateOf(oldest) : QDate(now.year, now.month, now.day);
+  const QDate last = newest ? DateOf(newest) : QDate(now.year, now.month, now.day);
+  // A bound the user moved stays where it is.
+  if (stored_first_.isNull() || from_->date() == stored_first_) from_->setDate(first);
+  if (stored_last_.isNull() || to_->date() == stored_last_) to_->setDate(last);
+  stored_first_ = first;
+  stored_last_ = last;
+}
+
 bool BacktestWindow::Start() {
   if (job_.running()) return false;
   QString problem;
@@ -544,7 +552,10 @@ void BacktestWindow::Refuse(const QString& text) {
 void RegisterBacktestCommands(CommandTable& commands, WindowServices& services) {
   commands[Tr("検証")] = [&services] {
     auto* window = services.window.findChild<BacktestWindow*>(QStringLiteral("BacktestWindow"));
-    if (!window) window = new BacktestWindow(services, &services.window);
+    if (!window)
+      window = new BacktestWindow(services, &services.window);
+    else if (!window->running())
+      window->FollowStoredDays();
     window->show();
     window->raise();
     window->activateWindow();

@@ -50,6 +50,9 @@ class BacktestWindow final : public QWidget {
   bool Start();
   // "中止".
   void Cancel();
+  // The period's bounds follow the stored days (days downloaded since): a bound still at the
+  // first or last stored day moves with it; a bound the user chose stays.
+  void FollowStoredDays();
   bool running() const { return job_.running(); }
   // The last finished run and the options it ran with.
   const BacktestResult& result() const { return job_.result(); }
@@ -89,6 +92,7 @@ class BacktestWindow final : public QWidget {
   // The conditions.
   QDateEdit* from_ = nullptr;
   QDateEdit* to_ = nullptr;
+  QDate stored_first_, stored_last_;  // the stored days' bounds when last followed
   QToolButton* venues_ = nullptr;
   QToolButton* classes_ = nullptr;
   std::array<QCheckBox*, kSurfaceCount - 1> surfaces_{};  // 芝, ダート, 障害

@@ -3,7 +3,8 @@
 // list behind a signal adds up to its figures and a double-click opens the race in the main
 // window, the chart draws the checked signals with the baseline, the CSV is the engine's CP932
 // text, a day that cannot be loaded is named, bad conditions are refused with a message, the
-// filters narrow the races, and a cancel stops the run and leaves the window usable.
+// filters narrow the races, the period follows days stored since, and a cancel stops the run
+// and leaves the window usable.
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -279,6 +280,24 @@ class BacktestWindowTest : public QObject {
     const BacktestResult& narrow = backtest->result();
     QVERIFY(!narrow.races.empty());
     for (const BacktestRace& race : narrow.races) QCOMPARE(race.surface, Surface::Dirt);
+  }
+
+  void ThePeriodFollowsDaysStoredSinceUnlessTheUserMovedIt() {
+    SimulatedDays days;
+    Window w(days.app_dir());
+    BacktestWindow* backtest = OpenFromMenu(w.window);
+    auto* from = backtest->findChild<QDateEdit*>("FromDate");
+    auto* to = backtest->findChild<QDateEdit*>("ToDate");
+    from->setDate(QDate(2026, 1, 10));
+    backtest->close();
+    sim::DayFilesOptions later;
+    later.from = later.to = sys_days(2026y / January / 24);
+    sim::DayFilesOutcome outcome;
+    std::string error;
+    QVERIFY2(sim::WriteDayFiles(later, DataDir(days.app_dir()), outcome, &error), error.c_str());
+    QCOMPARE(OpenFromMenu(w.window), backtest);
+    QCOMPARE(to->date(), QDate(2026, 1, 24));
+    QCOMPARE(from->date(), QDate(2026, 1, 10));
   }
 
   void ACancelStopsTheRunAndTheWindowRunsAgain() {
