@@ -7,22 +7,10 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "app/date_fields.h"
 #include "app/qt_text.h"
 
 namespace torvane::app {
-namespace {
-
-QDateEdit* DateEdit(QWidget* parent, QDate day, const char* name) {
-  auto* edit = new QDateEdit(day, parent);
-  edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  edit->setCalendarPopup(true);
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
-
-int DateNumber(const QDate& date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
-
-}  // namespace
 
 SeriesImportWindow::SeriesImportWindow(QDate day, QWidget* parent) : QDialog(parent) {
   setWindowTitle(Tr("時系列ｵｯｽﾞを履歴へ取込"));
@@ -34,8 +22,8 @@ SeriesImportWindow::SeriesImportWindow(QDate day, QWidget* parent) : QDialog(par
   text->setWordWrap(true);
   layout->addWidget(text);
   auto* form = new QFormLayout;
-  from_ = DateEdit(this, day, "FromDate");
-  to_ = DateEdit(this, day, "ToDate");
+  from_ = NewDateField(this, day, "FromDate");
+  to_ = NewDateField(this, day, "ToDate");
   form->addRow(Tr("開始日"), from_);
   form->addRow(Tr("終了日"), to_);
   layout->addLayout(form);

@@ -102,8 +102,9 @@ QChart* CumulativeReturnChart(const BacktestResult& result, const std::set<Signa
   low = std::max(0.0, std::floor(low / 20.0) * 20.0 - 20.0);
   high = std::ceil(high / 20.0) * 20.0 + 20.0;
   y_axis->setRange(low, high);
-  y_axis->setTickCount(static_cast<int>((high - low) / 20.0) + 1 > 11 ? 11
-                       : static_cast<int>((high - low) / 20.0) + 1);
+  y_axis->setTickCount(static_cast<int>((high - low) / 20.0) + 1 > 11
+                           ? 11
+                           : static_cast<int>((high - low) / 20.0) + 1);
   chart->addAxis(x_axis, Qt::AlignBottom);
   chart->addAxis(y_axis, Qt::AlignLeft);
 
@@ -113,8 +114,9 @@ QChart* CumulativeReturnChart(const BacktestResult& result, const std::set<Signa
     series->attachAxis(y_axis);
   };
   // Break even first, so that every line is drawn over it.
-  Line even{SignalId::FavWin, {QPointF(static_cast<double>(first), 100.0),
-                               QPointF(static_cast<double>(last), 100.0)}};
+  Line even{
+      SignalId::FavWin,
+      {QPointF(static_cast<double>(first), 100.0), QPointF(static_cast<double>(last), 100.0)}};
   QPen even_pen(QColor(0x90, 0x90, 0x90), 1, Qt::DotLine);
   QLineSeries* even_series = SeriesOf(even, Tr("100%"), even_pen);
   add(even_series);
@@ -123,8 +125,8 @@ QChart* CumulativeReturnChart(const BacktestResult& result, const std::set<Signa
     const bool baseline = line.signal == SignalId::FavWin && !chosen.count(SignalId::FavWin);
     QString name = FromCp932(SignalName(line.signal));
     if (baseline) name += Tr("（基準）");
-    QPen pen(baseline ? QColor(0x70, 0x70, 0x70) : kLineColours[static_cast<int>(line.signal)],
-             2, baseline ? Qt::DashLine : Qt::SolidLine);
+    QPen pen(baseline ? QColor(0x70, 0x70, 0x70) : kLineColours[static_cast<int>(line.signal)], 2,
+             baseline ? Qt::DashLine : Qt::SolidLine);
     add(SeriesOf(line, name, pen));
   }
   return chart;

@@ -139,9 +139,8 @@ void FillSignalTable(QTableWidget& table, const BacktestResult& result,
       name->setCheckState(charted.count(signal) ? Qt::Checked : Qt::Unchecked);
       table.setItem(row, 0, name);
       SetFigures(table, row, 1, f);
-      auto* interval =
-          new SortedItem(f.races > 0 ? Percent(f.ci_low) + Tr("〜") + Percent(f.ci_high) : QString(),
-                         f.ci_low);
+      auto* interval = new SortedItem(
+          f.races > 0 ? Percent(f.ci_low) + Tr("〜") + Percent(f.ci_high) : QString(), f.ci_low);
       interval->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table.setItem(row, 8, interval);
       table.setItem(row, 9, Number(f.max_drawdown));
@@ -154,7 +153,8 @@ void FillSignalTable(QTableWidget& table, const BacktestResult& result,
 std::set<SignalId> CheckedSignals(const QTableWidget& table) {
   std::set<SignalId> out;
   for (int row = 0; row < table.rowCount(); ++row)
-    if (const QTableWidgetItem* item = table.item(row, 0); item && item->checkState() == Qt::Checked)
+    if (const QTableWidgetItem* item = table.item(row, 0);
+        item && item->checkState() == Qt::Checked)
       out.insert(static_cast<SignalId>(item->data(kSignalRole).toInt()));
   return out;
 }
@@ -218,8 +218,7 @@ int RaceListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RaceListModel::data(const QModelIndex& index, int role) const {
-  if (!result_ || !index.isValid() || index.row() >= static_cast<int>(rows_.size()))
-    return {};
+  if (!result_ || !index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const SignalRow& row = result_->rows[rows_[static_cast<size_t>(index.row())]];
   const BacktestRace& race = result_->races[row.race];
   const RaceOutcome& o = row.outcome;
@@ -234,11 +233,16 @@ QVariant RaceListModel::data(const QModelIndex& index, int role) const {
   if (role == kSortRole) {
     switch (index.column()) {
       case Date:
-      case Race: return static_cast<qulonglong>(row.race);  // race order
-      case Tickets: return o.tickets;
-      case Stake: return o.stake;
-      case Return: return o.returned;
-      default: return o.returned - o.stake;
+      case Race:
+        return static_cast<qulonglong>(row.race);  // race order
+      case Tickets:
+        return o.tickets;
+      case Stake:
+        return o.stake;
+      case Return:
+        return o.returned;
+      default:
+        return o.returned - o.stake;
     }
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
@@ -248,15 +252,19 @@ QVariant RaceListModel::data(const QModelIndex& index, int role) const {
           .arg(race.date / 10000)
           .arg(race.date / 100 % 100, 2, 10, QChar('0'))
           .arg(race.date % 100, 2, 10, QChar('0'));
-    case Race: return FromCp932(race.race_entry).trimmed();
-    case Tickets: return GroupedNumber(o.tickets);
-    case Stake: return GroupedNumber(o.stake);
-    case Return: return GroupedNumber(o.returned);
+    case Race:
+      return FromCp932(race.race_entry).trimmed();
+    case Tickets:
+      return GroupedNumber(o.tickets);
+    case Stake:
+      return GroupedNumber(o.stake);
+    case Return:
+      return GroupedNumber(o.returned);
     default: {
       QStringList parts;
       for (const ScoredTicket& t : result_->TicketsOf(row)) {
-        QString part = FromCp932(BetTypeName(t.ticket.bet)) + QChar(' ') +
-                       FromCp932(TicketLabel(t.ticket));
+        QString part =
+            FromCp932(BetTypeName(t.ticket.bet)) + QChar(' ') + FromCp932(TicketLabel(t.ticket));
         if (t.payoff > 0) part += QChar(' ') + GroupedNumber(t.payoff) + Tr("円");
         parts << part;
       }
@@ -267,7 +275,8 @@ QVariant RaceListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RaceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kCaptions[] = {"日付", "ﾚｰｽ", "点数", "投資額", "払戻額", "買い目（払戻）"};
+  static const char* const kCaptions[] = {"日付",   "ﾚｰｽ",    "点数",
+                                          "投資額", "払戻額", "買い目（払戻）"};
   return section >= 0 && section < ColumnCount ? Tr(kCaptions[section]) : QVariant();
 }
 

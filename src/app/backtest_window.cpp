@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/backtest_chart.h"
+#include "app/date_fields.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "backtest/backtest_csv.h"
@@ -26,19 +27,6 @@
 
 namespace torvane::app {
 namespace {
-
-QDate DateOf(int yyyymmdd) {
-  return QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
-}
-int DateNumber(const QDate& date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
-
-QDateEdit* DateEdit(QWidget* parent, QDate day, const char* name) {
-  auto* edit = new QDateEdit(day, parent);
-  edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  edit->setCalendarPopup(true);
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
 
 // A spin box whose lowest value means "no bound" (指定なし).
 QSpinBox* BoundSpin(QWidget* parent, int max, int step, const char* suffix, const char* name) {
@@ -53,8 +41,8 @@ QSpinBox* BoundSpin(QWidget* parent, int max, int step, const char* suffix, cons
 
 // A button with a menu of checkable choices (CP932 values); the caption names what is chosen,
 // or `all` when nothing is.
-QToolButton* ChoiceButton(QWidget* parent, const QString& all, const std::vector<std::string>& choices,
-                          const char* name) {
+QToolButton* ChoiceButton(QWidget* parent, const QString& all,
+                          const std::vector<std::string>& choices, const char* name) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setPopupMode(QToolButton::InstantPopup);
@@ -86,7 +74,9 @@ std::vector<std::string> Chosen(const QToolButton* button) {
   return out;
 }
 
-QString DayText(int yyyymmdd) { return DateOf(yyyymmdd).toString(QStringLiteral("yyyy/MM/dd")); }
+QString DayText(int yyyymmdd) {
+  return DateOfNumber(yyyymmdd).toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 }  // namespace
 
@@ -118,8 +108,8 @@ QWidget* BacktestWindow::BuildConditions() {
 
   auto* races = new QGroupBox(Tr("対象レース"), conditions_);
   auto* form = new QFormLayout(races);
-  from_ = DateEdit(races, QDate(2000, 1, 1), "FromDate");
-  to_ = DateEdit(races, QDate(2000, 1, 1), "ToDate");
+  from_ = NewDateField(races, QDate(2000, 1, 1), "FromDate");
+  to_ = NewDateField(races, QDate(2000, 1, 1), "ToDate");
   FollowStoredDays();
   auto* period = new QHBoxLayout;
   period->addWidget(from_);
@@ -162,7 +152,8 @@ QWidget* BacktestWindow::BuildConditions() {
   auto* bets = new QGroupBox(Tr("買う券種"), conditions_);
   auto* bet_row = new QHBoxLayout(bets);
   for (int b = 0; b < kBetTypeCount; ++b) {
-    bets_[static_cast<size_t>(b)] = new QCheckBox(FromCp932(BetTypeName(static_cast<BetType>(b))), bets);
+    bets_[static_cast<size_t>(b)] =
+        new QCheckBox(FromCp932(BetTypeName(static_cast<BetType>(b))), bets);
     bets_[static_cast<size_t>(b)]->setChecked(true);
     bet_row->addWidget(bets_[static_cast<size_t>(b)]);
   }
@@ -244,8 +235,9 @@ QWidget* BacktestWindow::BuildResults() {
   signal_table_ = new QTableWidget(tabs);
   signal_table_->setObjectName(QStringLiteral("SignalTable"));
   SetUpSignalTable(*signal_table_);
-  signal_table_->setToolTip(Tr("チェックしたｼｸﾞﾅﾙをグラフに表示します。行を選ぶと、そのｼｸﾞﾅﾙの"
-                               "レース一覧を下に表示します"));
+  signal_table_->setToolTip(
+      Tr("チェックしたｼｸﾞﾅﾙをグラフに表示します。行を選ぶと、そのｼｸﾞﾅﾙの"
+         "レース一覧を下に表示します"));
   tabs->addTab(signal_table_, Tr("ｼｸﾞﾅﾙ別"));
   const char* group_captions[] = {"月別", "競馬場別", "馬場別"};
   for (size_t g = 0; g < group_tables_.size(); ++g) {
@@ -365,8 +357,8 @@ void BacktestWindow::FollowStoredDays() {
       newest = std::max(newest, date);
     }
   const JapanTime now = services_.clock.Now();
-  const QDate first = oldest ? DateOf(oldest) : QDate(now.year, now.month, now.day);
-  const QDate last = newest ? DateOf(newest) : QDate(now.year, now.month, now.day);
+  const QDate first = oldest ? DateOfNumber(oldest) : QDate(now.year, now.month, now.day);
+  const QDate last = newest ? DateOfNumber(newest) : QDate(now.year, now.month, now.day);
   // A bound the user moved stays where it is.
   if (stored_first_.isNull() || from_->date() == stored_first_) from_->setDate(first);
   if (stored_last_.isNull() || to_->date() == stored_last_) to_->setDate(last);
@@ -430,7 +422,8 @@ void BacktestWindow::ShowResult() {
                  .arg(progress_->value());
   const BacktestSkips& s = r.skipped;
   if (s.races_without_payoffs + s.races_without_second > 0)
-    lines << Tr("除外したレース: 払戻なし %1、2回目ｵｯｽﾞなし %2（払戻なしの日 %3、2回目ｵｯｽﾞなしの日 %4）")
+    lines << Tr("除外したレース: 払戻なし %1、2回目ｵｯｽﾞなし %2（払戻なしの日 %3、2回目ｵｯｽﾞなしの日 "
+                "%4）")
                  .arg(s.races_without_payoffs)
                  .arg(s.races_without_second)
                  .arg(s.days_without_payoffs)
@@ -489,7 +482,8 @@ void BacktestWindow::Redraw() {
 
 void BacktestWindow::ShowRacesOf(SignalId signal) {
   races_.Show(&job_.result(), signal);
-  races_caption_->setText(Tr("%1 のレース（%2）").arg(FromCp932(SignalName(signal))).arg(races_.rowCount()));
+  races_caption_->setText(
+      Tr("%1 のレース（%2）").arg(FromCp932(SignalName(signal))).arg(races_.rowCount()));
   race_list_->resizeColumnsToContents();
 }
 
@@ -517,11 +511,21 @@ bool BacktestWindow::ExportCsv(Table table, const std::filesystem::path& path,
   const BacktestResult& r = job_.result();
   std::string bytes;
   switch (table) {
-    case Table::Signals: bytes = BacktestSignalsCsv(r); break;
-    case Table::ByMonth: bytes = BacktestGroupsCsv(r.by_month); break;
-    case Table::ByVenue: bytes = BacktestGroupsCsv(r.by_venue); break;
-    case Table::BySurface: bytes = BacktestGroupsCsv(r.by_surface); break;
-    case Table::Races: bytes = BacktestRacesCsv(r); break;
+    case Table::Signals:
+      bytes = BacktestSignalsCsv(r);
+      break;
+    case Table::ByMonth:
+      bytes = BacktestGroupsCsv(r.by_month);
+      break;
+    case Table::ByVenue:
+      bytes = BacktestGroupsCsv(r.by_venue);
+      break;
+    case Table::BySurface:
+      bytes = BacktestGroupsCsv(r.by_surface);
+      break;
+    case Table::Races:
+      bytes = BacktestRacesCsv(r);
+      break;
   }
   std::string message;
   if (WriteFileAtomic(path, bytes, &message)) return true;
@@ -535,8 +539,8 @@ void BacktestWindow::ChooseCsv(Table table) {
   const QString start =
       QDir(QString::fromStdString(Utf8Path(services_.controller.startup().app_dir)))
           .filePath(Tr(kNames[static_cast<int>(table)]));
-  const QString chosen = QFileDialog::getSaveFileName(this, Tr("CSV出力"), start,
-                                                      Tr("CSVﾌｧｲﾙ (*.csv)"));
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, Tr("CSV出力"), start, Tr("CSVﾌｧｲﾙ (*.csv)"));
   if (chosen.isEmpty()) return;
   QString error;
   if (!ExportCsv(table, PathFromUtf8(chosen.toStdString()), error)) Refuse(error);

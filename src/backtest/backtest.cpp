@@ -326,7 +326,8 @@ bool IsVenueName(std::string_view cp932) {
 
 std::vector<std::string> JraVenueNames() {
   std::vector<std::string> names;
-  for (int code = 1; code <= 10; ++code) names.push_back(TrimmedText(TrackName2(Format("%02d", code))));
+  for (int code = 1; code <= 10; ++code)
+    names.push_back(TrimmedText(TrackName2(Format("%02d", code))));
   return names;
 }
 

@@ -164,8 +164,8 @@ TEST_F(BacktestCommandTest, PerRaceRowsAgreeWithTheRaceCommand) {
     std::vector<std::string> recommended;
     for (size_t i = 1; !small_field && i < view["lists"]["TFList"].size(); ++i) {
       const std::string line = view["lists"]["TFList"][i];
-      if (line.find("番") == 2)
-        recommended.insert(recommended.end(), {"win " + line.substr(0, 2), "place " + line.substr(0, 2)});
+      const std::string h = line.substr(0, 2);
+      if (line.find("番") == 2) recommended.insert(recommended.end(), {"win " + h, "place " + h});
     }
     EXPECT_EQ(TicketsOf(race, "tf"), recommended);
     std::vector<std::string> trio;
@@ -185,7 +185,8 @@ TEST_F(BacktestCommandTest, PerRaceRowsAgreeWithTheRaceCommand) {
     }
     for (const auto& [id, entry] : race["signals"].items())
       for (const json& t : entry["tickets"]) {
-        const std::string key = t["bet"].get<std::string>() + " " + t["combination"].get<std::string>();
+        const std::string key =
+            t["bet"].get<std::string>() + " " + t["combination"].get<std::string>();
         const long long payoff = t["payoff"];
         if (!(payoff == 100 && listed[key] == 0)) {
           EXPECT_EQ(payoff, listed[key]) << id << " " << key;

@@ -194,8 +194,8 @@ class BacktestWindowTest : public QObject {
     QVERIFY(backtest->ExportCsv(BacktestWindow::Table::Races, csv, error));
     QCOMPARE(ReadFileBytes(csv).value(), BacktestRacesCsv(expected));
     // A folder that is not there: a message, nothing written.
-    QVERIFY(!backtest->ExportCsv(BacktestWindow::Table::Signals, csv.parent_path() / "none" / "x.csv",
-                                 error));
+    QVERIFY(!backtest->ExportCsv(BacktestWindow::Table::Signals,
+                                 csv.parent_path() / "none" / "x.csv", error));
     QVERIFY(!error.isEmpty());
 
     const QByteArray shots = qgetenv("TORVANE_GUI_SHOTS");
