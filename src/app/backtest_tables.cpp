@@ -188,6 +188,45 @@ void FillGroupTable(QTableWidget& table, const std::vector<FigureGroup>& groups)
   });
 }
 
+void FillSweepTable(QTableWidget& table, const BacktestSweep& sweep) {
+  QStringList captions{Tr("ｼｸﾞﾅﾙ")};
+  for (int minutes : sweep.minutes) captions << Tr("%1分前").arg(minutes);
+  SetUpTable(table, captions);
+  Refill(table, sweep.minutes.empty() ? 0 : kSignalCount, [&] {
+    int row = 0;
+    for (SignalId signal : kAllSignals) {
+      const size_t s = static_cast<size_t>(signal);
+      table.setItem(row, 0, SignalItem(signal));
+      int best = -1;
+      for (size_t i = 0; i < sweep.minutes.size(); ++i) {
+        const int races = i < sweep.races[s].size() ? sweep.races[s][i] : 0;
+        const double rate = i < sweep.return_rates[s].size() ? sweep.return_rates[s][i] : 0.0;
+        if (races > 0 && (best < 0 || rate > sweep.return_rates[s][static_cast<size_t>(best)]))
+          best = static_cast<int>(i);
+        SignalFigures f;
+        f.races = races;
+        f.stake = races;  // only whether it fired: the cell is marked above 100 %
+        f.return_rate = rate;
+        SortedItem* item = races > 0 ? ReturnRate(f) : new SortedItem(QString(), -1.0);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (races > 0) item->setToolTip(Tr("%1ﾚｰｽ").arg(races));
+        table.setItem(row, static_cast<int>(i) + 1, item);
+      }
+      // The best timing in bold; equal rates are equally best.
+      for (size_t i = 0; best >= 0 && i < sweep.minutes.size(); ++i) {
+        if (sweep.races[s][i] == 0 ||
+            sweep.return_rates[s][i] != sweep.return_rates[s][static_cast<size_t>(best)])
+          continue;
+        QTableWidgetItem* item = table.item(row, static_cast<int>(i) + 1);
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+      }
+      ++row;
+    }
+  });
+}
+
 // ---- the race list ---------------------------------------------------------------------------
 
 RaceListModel::RaceListModel(QObject* parent) : QAbstractTableModel(parent) {}

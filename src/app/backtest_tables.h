@@ -1,6 +1,7 @@
 // The tables of the 検証 window: the signals' figures (one row a signal, a check box in the name
-// column choosing it for the chart), the same figures by month, venue or surface, and the race
-// list behind one signal (a model, as a signal may have fired in a hundred thousand races).
+// column choosing it for the chart), the same figures by month, venue or surface, the return rates
+// of a sweep over the second snapshot's timing, and the race list behind one signal (a model, as a
+// signal may have fired in a hundred thousand races).
 //
 // Every table sorts on every column: numbers by their value, texts by their text, the signals by
 // their order. A return rate above 100 % is drawn in bold red on a pale red ground.
@@ -37,6 +38,10 @@ std::set<SignalId> CheckedSignals(const QTableWidget& table);
 // row for every signal that fired in the group.
 void SetUpGroupTable(QTableWidget& table);
 void FillGroupTable(QTableWidget& table, const std::vector<FigureGroup>& groups);
+
+// The sweep's table: a row per signal, a column per minute count ("20分前") with the return rate
+// at that second snapshot (the races in its tip); each row's best return rate in bold (ties too).
+void FillSweepTable(QTableWidget& table, const BacktestSweep& sweep);
 
 // The races in which one signal fired: date, race, tickets, stake, return and the tickets with
 // what each returned ("馬連  3- 5 1,230円"). Rows with a return are tinted.

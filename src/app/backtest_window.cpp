@@ -183,6 +183,18 @@ QWidget* BacktestWindow::BuildConditions() {
   };
   connect(use_pair_, &QCheckBox::toggled, this, pair_fields);
   pair_fields();
+  sweep_minutes_ = new QLineEdit(QStringLiteral("30,20,10,5,2"), odds);
+  sweep_minutes_->setObjectName(QStringLiteral("SweepMinutes"));
+  sweep_minutes_->setToolTip(Tr("2回目を発走の何分前にするか、カンマ区切りで並べます"));
+  sweep_start_ = new QPushButton(Tr("ﾀｲﾐﾝｸﾞ比較"), odds);
+  sweep_start_->setObjectName(QStringLiteral("SweepButton"));
+  sweep_start_->setToolTip(
+      Tr("ｵｯｽﾞ履歴から、2回目を発走の各分数前にして検証し、ｼｸﾞﾅﾙごとの回収率を並べます（1回目は"
+         "上の時刻、ｵｯｽﾞ履歴の時刻で検証しないときは設定の時刻）"));
+  connect(sweep_start_, &QPushButton::clicked, this, [this] { StartSweep(); });
+  odds_grid->addWidget(new QLabel(Tr("比較"), odds), 3, 0);
+  odds_grid->addWidget(sweep_minutes_, 3, 1);
+  odds_grid->addWidget(sweep_start_, 4, 1);
   conditions->addWidget(odds);
   layout->addWidget(conditions_);
 
@@ -197,7 +209,8 @@ QWidget* BacktestWindow::BuildConditions() {
                                                      {"月別...", Table::ByMonth},
                                                      {"競馬場別...", Table::ByVenue},
                                                      {"馬場別...", Table::BySurface},
-                                                     {"ﾚｰｽ別（買い目と払戻）...", Table::Races}};
+                                                     {"ﾚｰｽ別（買い目と払戻）...", Table::Races},
+                                                     {"ﾀｲﾐﾝｸﾞ比較...", Table::Sweep}};
   for (const auto& [caption, table] : csv_items)
     csv_menu->addAction(Tr(caption), this, [this, table = table] { ChooseCsv(table); });
   csv_->setMenu(csv_menu);
@@ -245,6 +258,11 @@ QWidget* BacktestWindow::BuildResults() {
     SetUpGroupTable(*group_tables_[g]);
     tabs->addTab(group_tables_[g], Tr(group_captions[g]));
   }
+  sweep_table_ = new QTableWidget(tabs);
+  sweep_table_->setObjectName(QStringLiteral("SweepTable"));
+  FillSweepTable(*sweep_table_, BacktestSweep{});
+  tabs->addTab(sweep_table_, Tr("ﾀｲﾐﾝｸﾞ比較"));
+  tabs_ = tabs;
   connect(signal_table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (filling_ || item->column() != 0) return;
     charted_ = CheckedSignals(*signal_table_);
@@ -387,6 +405,40 @@ bool BacktestWindow::Start() {
   return true;
 }
 
+bool BacktestWindow::StartSweep() {
+  if (job_.running()) return false;
+  QString problem;
+  std::optional<BacktestOptions> options = OptionsFromFields(problem);
+  std::vector<int> minutes;
+  if (options) {
+    for (const QString& part : sweep_minutes_->text().split(QChar(','))) {
+      const std::optional<int> m = PairMinutesBeforePost(part.trimmed().toStdString());
+      if (!m) {
+        problem = Tr("比較する分数「%1」が正しくありません（発走の0〜%2分前、カンマ区切り）。")
+                      .arg(part.trimmed())
+                      .arg(kMaxPairMinutesBeforePost);
+        break;
+      }
+      minutes.push_back(*m);
+    }
+  }
+  if (!problem.isEmpty()) {
+    Refuse(problem);
+    return false;
+  }
+  const int first = options->pair ? options->pair->first_hhmm : options->load.times.first_hhmm;
+  StartupState& startup = services_.controller.startup();
+  if (!job_.StartSweep(DataDir(startup.app_dir), std::move(*options), minutes,
+                       startup.signal_horses, services_.clock.Now()))
+    return false;
+  sweep_first_hhmm_ = first;
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  messages_->setPlainText(Tr("ﾀｲﾐﾝｸﾞ比較中..."));
+  SetRunning(true);
+  return true;
+}
+
 void BacktestWindow::Cancel() { job_.Cancel(); }
 
 void BacktestWindow::closeEvent(QCloseEvent* event) {
@@ -398,12 +450,16 @@ void BacktestWindow::SetRunning(bool running) {
   conditions_->setEnabled(!running);
   start_->setEnabled(!running);
   cancel_->setEnabled(running);
-  csv_->setEnabled(!running && !job_.result().races.empty());
+  csv_->setEnabled(!running && (!job_.result().races.empty() || !job_.sweep().minutes.empty()));
 }
 
 void BacktestWindow::Finished() {
-  const BacktestResult& r = job_.result();
   SetRunning(false);
+  if (job_.last_was_sweep()) {
+    ShowSweep();
+    return;
+  }
+  const BacktestResult& r = job_.result();
   if (!r.error.empty()) {
     messages_->setPlainText(FromCp932(r.error));
     ShowResult();
@@ -474,6 +530,33 @@ void BacktestWindow::ShowResult() {
   Redraw();
 }
 
+void BacktestWindow::ShowSweep() {
+  const BacktestSweep& sweep = job_.sweep();
+  if (!sweep.error.empty()) {
+    messages_->setPlainText(FromCp932(sweep.error));
+    Refuse(FromCp932(sweep.error));
+    return;
+  }
+  QStringList minutes, lines;
+  for (int m : sweep.minutes) minutes << QString::number(m);
+  lines << Tr("ﾀｲﾐﾝｸﾞ比較: 1回目 %1:%2、2回目 発走%3分前（ｵｯｽﾞ履歴より）")
+               .arg(sweep_first_hhmm_ / 100, 2, 10, QChar('0'))
+               .arg(sweep_first_hhmm_ % 100, 2, 10, QChar('0'))
+               .arg(minutes.join(Tr("・")));
+  if (sweep.cancelled) lines << Tr("中止しました（比較できた分数までの表です）。");
+  for (size_t i = 0; i < sweep.minutes.size() && i < sweep.skipped.size(); ++i)
+    if (const BacktestSkips& k = sweep.skipped[i]; k.races_without_second > 0)
+      lines << Tr("%1分前: 2回目ｵｯｽﾞなし %2ﾚｰｽ").arg(sweep.minutes[i]).arg(k.races_without_second);
+  if (!sweep.failed_days.empty()) {
+    lines << Tr("読み込めなかった日: %1").arg(sweep.failed_days.size());
+    for (const FailedDay& failed : sweep.failed_days)
+      lines << FromCp932(failed.entry) + Tr("：") + FromCp932(failed.message);
+  }
+  messages_->setPlainText(lines.join(QChar('\n')));
+  FillSweepTable(*sweep_table_, sweep);
+  tabs_->setCurrentWidget(sweep_table_);
+}
+
 void BacktestWindow::Redraw() {
   QChart* old = chart_->chart();
   chart_->setChart(CumulativeReturnChart(job_.result(), charted_));
@@ -523,6 +606,9 @@ bool BacktestWindow::ExportCsv(Table table, const std::filesystem::path& path,
     case Table::BySurface:
       bytes = BacktestGroupsCsv(r.by_surface);
       break;
+    case Table::Sweep:
+      bytes = BacktestSweepCsv(job_.sweep());
+      break;
     case Table::Races:
       bytes = BacktestRacesCsv(r);
       break;
@@ -534,8 +620,8 @@ bool BacktestWindow::ExportCsv(Table table, const std::filesystem::path& path,
 }
 
 void BacktestWindow::ChooseCsv(Table table) {
-  static const char* const kNames[] = {"検証_ｼｸﾞﾅﾙ別.csv", "検証_月別.csv", "検証_競馬場別.csv",
-                                       "検証_馬場別.csv", "検証_ﾚｰｽ別.csv"};
+  static const char* const kNames[] = {"検証_ｼｸﾞﾅﾙ別.csv", "検証_月別.csv",  "検証_競馬場別.csv",
+                                       "検証_馬場別.csv",  "検証_ﾚｰｽ別.csv", "検証_ﾀｲﾐﾝｸﾞ比較.csv"};
   const QString start =
       QDir(QString::fromStdString(Utf8Path(services_.controller.startup().app_dir)))
           .filePath(Tr(kNames[static_cast<int>(table)]));

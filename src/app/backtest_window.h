@@ -3,8 +3,9 @@
 // class, runners, bet types, the pair of times), "検証開始" and "中止" with a progress bar; on the
 // right the signals' table (and the same by month, venue and surface), the cumulative return rate
 // of the signals checked in the table with the baseline, and the races behind the selected
-// signal — a double-click opens that race in the main window. "CSV出力" writes any of the tables
-// as CP932 CSV for Excel, atomically.
+// signal — a double-click opens that race in the main window. "ﾀｲﾐﾝｸﾞ比較" replays the same
+// conditions from the odds archive at several second snapshots and puts each signal's return
+// rates side by side. "CSV出力" writes any of the tables as CP932 CSV for Excel, atomically.
 //
 // The run goes on a thread of its own (backtest_job.h); the window stays usable and can be closed
 // meanwhile (closing cancels the run).
@@ -13,11 +14,13 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -41,13 +44,16 @@ class BacktestWindow final : public QWidget {
 
  public:
   // The tables CSV出力 writes.
-  enum class Table { Signals, ByMonth, ByVenue, BySurface, Races };
+  enum class Table { Signals, ByMonth, ByVenue, BySurface, Races, Sweep };
 
   BacktestWindow(WindowServices& services, QWidget* parent);
 
   // "検証開始": the options from the fields, checked (a message box for a refused condition),
   // and the run started; false when refused or already running.
   bool Start();
+  // "ﾀｲﾐﾝｸﾞ比較": the same options, replayed from the odds archive once per minute count of the
+  // field (the second snapshot that many minutes before post); false when refused or running.
+  bool StartSweep();
   // "中止".
   void Cancel();
   // The period's bounds follow the stored days (days downloaded since): a bound still at the
@@ -65,6 +71,7 @@ class BacktestWindow final : public QWidget {
   void OpenRace(int row);
 
   QTableWidget* signal_table() const { return signal_table_; }
+  QTableWidget* sweep_table() const { return sweep_table_; }
   QTableView* race_list() const { return race_list_; }
   QChartView* chart() const { return chart_; }
   QLabel* summary() const { return summary_; }
@@ -80,6 +87,7 @@ class BacktestWindow final : public QWidget {
   void SetRunning(bool running);
   void Finished();
   void ShowResult();
+  void ShowSweep();
   void Redraw();
   void ShowRacesOf(SignalId signal);
   void ChooseCsv(Table table);
@@ -104,6 +112,9 @@ class BacktestWindow final : public QWidget {
   QCheckBox* use_pair_ = nullptr;
   QTimeEdit* pair_first_ = nullptr;
   QSpinBox* pair_minutes_ = nullptr;
+  QLineEdit* sweep_minutes_ = nullptr;
+  QPushButton* sweep_start_ = nullptr;
+  int sweep_first_hhmm_ = 0;  // the first time of the sweep shown
   QWidget* conditions_ = nullptr;
   QPushButton* start_ = nullptr;
   QPushButton* cancel_ = nullptr;
@@ -114,6 +125,8 @@ class BacktestWindow final : public QWidget {
   QLabel* summary_ = nullptr;
   QTableWidget* signal_table_ = nullptr;
   std::array<QTableWidget*, 3> group_tables_{};  // month, venue, surface
+  QTableWidget* sweep_table_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
   QChartView* chart_ = nullptr;
   QLabel* races_caption_ = nullptr;
   RaceListModel races_;

@@ -3,11 +3,12 @@
 // list behind a signal adds up to its figures and a double-click opens the race in the main
 // window, the chart draws the checked signals with the baseline, the CSV is the engine's CP932
 // text, a day that cannot be loaded is named, bad conditions are refused with a message, the
-// filters narrow the races, the period follows days stored since, and a cancel stops the run
-// and leaves the window usable.
+// filters narrow the races, the period follows days stored since, the sweep replays the odds
+// archive at each timing, and a cancel stops the run and leaves the window usable.
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -19,13 +20,16 @@
 
 #include "app/backtest_window.h"
 #include "app/qt_text.h"
+#include "archive/odds_archive.h"
 #include "backtest/backtest_csv.h"
 #include "day_files_writer.h"
 #include "gui/gui_support.h"
+#include "meeting_calendar.h"
 #include "racing/bytes.h"
 #include "racing/cp932.h"
 #include "shell/app_dir.h"
 #include "shell/atomic_file.h"
+#include "support/odds_series_day.h"
 
 using namespace torvane;
 using namespace torvane::app;
@@ -43,7 +47,7 @@ struct SimulatedDays {
     sim::DayFilesOptions options;
     options.from = sys_days(2026y / January / 3);
     options.to = sys_days(2026y / January / 18);
-    options.seed = 7;
+    options.seed = kSeed;
     sim::DayFilesOutcome outcome;
     std::string error;
     if (!sim::WriteDayFiles(options, DataDir(app_dir()), outcome, &error))
@@ -56,6 +60,20 @@ struct SimulatedDays {
         break;
       }
   }
+  // Every announcement of the simulated service for these days into the odds archive: the
+  // snapshots of the day files are among them.
+  void ArchiveEveryAnnouncement() const {
+    FixedClock clock(JapanTime{2026, 2, 1, 12, 0, 0});
+    OddsArchive archive;
+    if (!archive.Open(app_dir(), clock)) qFatal("archive: %s", archive.error().c_str());
+    for (const sim::MeetingDay& day :
+         sim::MeetingDays(sys_days(2026y / January / 3), sys_days(2026y / January / 18), kSeed)) {
+      const std::vector<test::OddsFetch> fetches = test::SimulatedDayFetches(day.date, kSeed);
+      const std::vector<ArchiveInput> inputs = test::InputsOf(fetches);
+      if (!archive.AppendBatch(inputs).ok()) qFatal("archive append");
+    }
+  }
+  static constexpr std::uint64_t kSeed = 7;
   fs::path app_dir() const { return PathFromUtf8(folder.path().toStdString()); }
   QTemporaryDir folder;
   int days = 0;
@@ -298,6 +316,54 @@ class BacktestWindowTest : public QObject {
     QCOMPARE(OpenFromMenu(w.window), backtest);
     QCOMPARE(to->date(), QDate(2026, 1, 24));
     QCOMPARE(from->date(), QDate(2026, 1, 10));
+  }
+
+  void TheSweepReplaysTheArchiveAtEachTiming() {
+    SimulatedDays days;
+    days.ArchiveEveryAnnouncement();
+    Window w(days.app_dir());
+    test::BoxAnswerer answerer;
+    BacktestWindow* backtest = OpenFromMenu(w.window);
+    QVERIFY(RunToEnd(*backtest));
+    const BacktestResult recorded = backtest->result();
+
+    auto* minutes = backtest->findChild<QLineEdit*>("SweepMinutes");
+    minutes->setText("20, abc");
+    QVERIFY(!backtest->StartSweep());
+    QCOMPARE(answerer.Take(),
+             QStringList{Tr("比較する分数「abc」が正しくありません（発走の0〜720分前、"
+                            "カンマ区切り）。")});
+    minutes->setText("20,5");
+    QVERIFY(backtest->StartSweep());
+    QVERIFY(QTest::qWaitFor([&] { return !backtest->running(); }, 60'000));
+    QVERIFY(answerer.Take().isEmpty());
+
+    // A column per minute count; at the settings' own timing (09:40, 20 minutes before post) the
+    // rates are those of the recorded snapshots; the table and the figures shown stay.
+    const QTableWidget& table = *backtest->sweep_table();
+    QVERIFY(table.isVisible());
+    QCOMPARE(table.columnCount(), 3);
+    QCOMPARE(table.horizontalHeaderItem(1)->text(), Tr("20分前"));
+    QCOMPARE(table.horizontalHeaderItem(2)->text(), Tr("5分前"));
+    bool differs = false;
+    for (int row = 0; row < table.rowCount(); ++row) {
+      const auto signal = static_cast<SignalId>(table.item(row, 0)->data(kSignalRole).toInt());
+      const SignalFigures& f = recorded.totals[static_cast<size_t>(signal)];
+      QCOMPARE(table.item(row, 1)->text(), f.races > 0 ? Percent(f.return_rate) : QString());
+      differs = differs || table.item(row, 2)->text() != table.item(row, 1)->text();
+    }
+    QVERIFY2(differs, "five minutes before post the odds, and so the signals, are others");
+    QCOMPARE(backtest->result().races.size(), recorded.races.size());
+    QVERIFY(backtest->messages()->toPlainText().contains(Tr("2回目 発走20・5分前")));
+    const QByteArray shots = qgetenv("TORVANE_GUI_SHOTS");
+    if (!shots.isEmpty()) QVERIFY(backtest->grab().save(QString::fromUtf8(shots) + "/sweep.png"));
+
+    QTemporaryDir out;
+    const fs::path csv = PathFromUtf8(out.filePath("sweep.csv").toStdString());
+    QString error;
+    QVERIFY(backtest->ExportCsv(BacktestWindow::Table::Sweep, csv, error));
+    const std::optional<std::string> bytes = ReadFileBytes(csv);
+    QVERIFY(bytes && bytes->starts_with(Utf8ToCp932Lossy("ID,名称,20分前,5分前\r\n")));
   }
 
   void ACancelStopsTheRunAndTheWindowRunsAgain() {
