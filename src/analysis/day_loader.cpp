@@ -123,7 +123,7 @@ DayLoadResult LoadDay(DayData& day, Deriver& deriver, const std::filesystem::pat
   day.BlankRaceRecords();
   std::vector<std::string_view> ra_lines = SplitLineViews(*ra_text);
   std::string write_error;
-  if (ra_lines.size() >= 7 && !odds_source)
+  if (ra_lines.size() >= 7 && !odds_source && settings.create_missing_odds_files)
     CreatePlaceholderOddsFiles(*files, ra_lines.size(), write_error);
 
   // 7-8: race records and SE records, on this thread, while the team's helper reads the odds

@@ -1,7 +1,7 @@
 // Loading a meeting day: the day files into the day data, the race list, the derived values.
 //
 // The steps run in a fixed order: reset, raw buffers blanked, the RA file read (placeholder odds
-// files created when missing), race records and SE records read, payoffs imported, odds records
+// files created when missing, unless the settings say not to), race records and SE records read, payoffs imported, odds records
 // read and matched to their slots, final results taken, the transfer into race slots, and the
 // derivation of every present race. A load that stops early leaves a reset day and no races.
 //
@@ -30,6 +30,10 @@ namespace torvane {
 struct LoadSettings {
   AcquisitionTimes times;           // Time/First, Time/Second
   int auto_rdata_get_minutes = 15;  // Time/AutoRdataGet
+  // Whether missing odds files are created as placeholders (the window and the commands, as
+  // always); without, a missing odds file reads as blank, as the placeholder would, and the load
+  // writes nothing (the backtest, which only reads the stored days).
+  bool create_missing_odds_files = true;
 };
 
 enum class LoadOutcome { Loaded, RaFileMissing, SeFileMissing, TooFewRaces };

@@ -56,6 +56,7 @@ struct RaceScore {
 class DayRunner {
  public:
   explicit DayRunner(const BacktestOptions& options) : options_(options), day_(NewDayData()) {
+    load_.create_missing_odds_files = false;  // the stored days are only read
     for (Lane& lane : lanes_)
       lane.pipeline = std::make_unique<RacePipeline>(*day_, lane.model, options.pipeline);
   }
@@ -71,7 +72,7 @@ class DayRunner {
   void RunDay(const std::filesystem::path& data_dir, DayOutcome& out) {
     DayLoadResult loaded;
     if (options_.pair) {
-      PairLoadResult at_pair = LoadDayAtPair(*day_, deriver_, data_dir, out.entry, options_.load,
+      PairLoadResult at_pair = LoadDayAtPair(*day_, deriver_, data_dir, out.entry, load_,
                                              "", archive_, *options_.pair);
       if (!at_pair.odds.error.empty()) {
         out.failed = true;
@@ -80,7 +81,7 @@ class DayRunner {
       }
       loaded = std::move(at_pair.load);
     } else {
-      loaded = LoadDay(*day_, deriver_, data_dir, out.entry, options_.load, "");
+      loaded = LoadDay(*day_, deriver_, data_dir, out.entry, load_, "");
     }
     if (loaded.outcome != LoadOutcome::Loaded) {
       out.failed = true;
@@ -191,6 +192,7 @@ class DayRunner {
   }
 
   const BacktestOptions& options_;
+  LoadSettings load_ = options_.load;
   std::unique_ptr<DayData> day_;
   Deriver deriver_;
   std::array<Lane, TaskTeam::kLanes> lanes_;

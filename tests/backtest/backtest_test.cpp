@@ -1,12 +1,12 @@
 // The backtest over generated days: the totals are the sums of the per-race rows, every race is
 // either scored or counted as skipped, the output does not depend on the number of workers, the
-// filters keep only their races, a day that cannot be loaded is listed while the run goes on, and
-// a cancelled run says so.
+// filters keep only their races, a day that cannot be loaded is listed while the run goes on, the
+// stored days are only read (a day without odds files gets none), and a cancelled run says so.
 #include "backtest/backtest.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +174,27 @@ TEST_F(BacktestTest, ADayThatCannotBeLoadedIsListedAndTheRunGoesOn) {
   EXPECT_EQ(r.failed_days[0].entry, Utf8ToCp932Lossy("2026年06月20日"));
   EXPECT_FALSE(r.failed_days[0].message.empty());
   EXPECT_EQ(r.days.size(), 3u);
+}
+
+TEST_F(BacktestTest, TheStoredDaysAreOnlyRead) {
+  // A day without its odds files (cards and payoffs only, as the stored-data download leaves a
+  // past day): its races have no second snapshot, and no file is made for it.
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& e : fs::directory_iterator(data()))
+    if (Utf8Path(e.path().filename()).starts_with("2026年06月13日") &&
+        e.path().extension().string().starts_with(".jvO"))
+      fs::remove(e.path());
+  auto listing = [this] {
+    std::set<std::pair<std::string, std::uintmax_t>> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(data()))
+      files.emplace(Utf8Path(e.path().filename()), e.file_size());
+    return files;
+  };
+  const auto before = listing();
+  const BacktestResult r = RunBacktest(data(), BacktestOptions{});
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(r.skipped.days_without_second, 1);
+  EXPECT_EQ(r.days.size(), 2u);
 }
 
 TEST_F(BacktestTest, ACancelledRunSaysSo) {
