@@ -39,6 +39,15 @@ QSpinBox* BoundSpin(QWidget* parent, int max, int step, const char* suffix, cons
   return spin;
 }
 
+// "from 〜 to" in a row.
+QHBoxLayout* RangeRow(QWidget* parent, QWidget* from, QWidget* to) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(from);
+  row->addWidget(new QLabel(Tr("〜"), parent));
+  row->addWidget(to);
+  return row;
+}
+
 // A button with a menu of checkable choices (CP932 values); the caption names what is chosen,
 // or `all` when nothing is.
 QToolButton* ChoiceButton(QWidget* parent, const QString& all,
@@ -111,11 +120,7 @@ QWidget* BacktestWindow::BuildConditions() {
   from_ = NewDateField(races, QDate(2000, 1, 1), "FromDate");
   to_ = NewDateField(races, QDate(2000, 1, 1), "ToDate");
   FollowStoredDays();
-  auto* period = new QHBoxLayout;
-  period->addWidget(from_);
-  period->addWidget(new QLabel(Tr("〜"), races));
-  period->addWidget(to_);
-  form->addRow(Tr("期間"), period);
+  form->addRow(Tr("期間"), RangeRow(races, from_, to_));
 
   venues_ = ChoiceButton(races, Tr("全競馬場"), JraVenueNames(), "Venues");
   form->addRow(Tr("競馬場"), venues_);
@@ -131,22 +136,14 @@ QWidget* BacktestWindow::BuildConditions() {
 
   min_distance_ = BoundSpin(races, 4000, 100, "m", "MinDistance");
   max_distance_ = BoundSpin(races, 4000, 100, "m", "MaxDistance");
-  auto* distance = new QHBoxLayout;
-  distance->addWidget(min_distance_);
-  distance->addWidget(new QLabel(Tr("〜"), races));
-  distance->addWidget(max_distance_);
-  form->addRow(Tr("距離"), distance);
+  form->addRow(Tr("距離"), RangeRow(races, min_distance_, max_distance_));
 
   classes_ = ChoiceButton(races, Tr("全クラス"), JraRaceClasses(), "Classes");
   form->addRow(Tr("クラス"), classes_);
 
   min_runners_ = BoundSpin(races, 28, 1, "頭", "MinRunners");
   max_runners_ = BoundSpin(races, 28, 1, "頭", "MaxRunners");
-  auto* runners = new QHBoxLayout;
-  runners->addWidget(min_runners_);
-  runners->addWidget(new QLabel(Tr("〜"), races));
-  runners->addWidget(max_runners_);
-  form->addRow(Tr("頭数"), runners);
+  form->addRow(Tr("頭数"), RangeRow(races, min_runners_, max_runners_));
   conditions->addWidget(races);
 
   auto* bets = new QGroupBox(Tr("買う券種"), conditions_);
