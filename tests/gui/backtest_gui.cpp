@@ -9,9 +9,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtTest>
@@ -294,10 +296,18 @@ class BacktestWindowTest : public QObject {
     surfaces[0]->setChecked(false);
     surfaces[2]->setChecked(false);
     min_runners->setValue(12);
+    auto* venues = backtest->findChild<QToolButton*>("Venues");
+    QCOMPARE(venues->text(), Tr("全競馬場"));
+    for (QAction* venue : venues->menu()->actions())
+      if (venue->text() == Tr("中山")) venue->setChecked(true);
+    QCOMPARE(venues->text(), Tr("中山"));
     QVERIFY(RunToEnd(*backtest));
     const BacktestResult& narrow = backtest->result();
     QVERIFY(!narrow.races.empty());
-    for (const BacktestRace& race : narrow.races) QCOMPARE(race.surface, Surface::Dirt);
+    for (const BacktestRace& race : narrow.races) {
+      QCOMPARE(race.surface, Surface::Dirt);
+      QCOMPARE(FromCp932(race.venue), Tr("中山"));
+    }
   }
 
   void ThePeriodFollowsDaysStoredSinceUnlessTheUserMovedIt() {
