@@ -13,6 +13,7 @@
 #include "racing/day_files.h"
 #include "racing/records.h"
 #include "shell/atomic_file.h"
+#include "shell/clock.h"
 
 namespace torvane {
 namespace {
@@ -22,16 +23,6 @@ constexpr std::array<std::string_view, 2> kServiceSeries{"0B41", "0B42"};
 // "<track><race>R（<race key>）" (CP932).
 std::string RaceName(std::string_view race_key) {
   return TrackAndRace(race_key) + "R" + std::string(CP932("（")) + std::string(race_key) + std::string(CP932("）"));
-}
-
-// yyyymmdd of a day entry "yyyy年mm月dd日" (CP932); -1 when it is not one.
-int DateOfDayEntry(std::string_view entry) {
-  const std::string_view year = FieldAt(entry, 1, 4), month = FieldAt(entry, 7, 2),
-                         day = FieldAt(entry, 11, 2);
-  if (year.size() != 4 || month.size() != 2 || day.size() != 2 || !AllDigits(year) ||
-      !AllDigits(month) || !AllDigits(day))
-    return -1;
-  return static_cast<int>(ReadInt(year) * 10000 + ReadInt(month) * 100 + ReadInt(day));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/acquisition_schedule_window.h"
 #include "app/acquisition_series_import_window.h"
 #include "app/acquisition_time_settings_window.h"
+#include "app/date_fields.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "racing/bytes.h"
@@ -168,10 +169,9 @@ void AcquisitionCenter::ImportServiceSeries() {
   QDate day(now.year, now.month, now.day);
   if (controller.day_loaded()) {
     const std::string& entry = controller.day_entry();  // "yyyy年mm月dd日"
-    const QDate loaded(static_cast<int>(ReadInt(FieldAt(entry, 1, 4))),
-                       static_cast<int>(ReadInt(FieldAt(entry, 7, 2))),
-                       static_cast<int>(ReadInt(FieldAt(entry, 11, 2))));
-    if (loaded.isValid()) day = loaded;
+    const int date = DateOfDayEntry(entry);
+    const QDate loaded = DateOfNumber(date);
+    if (date > 0 && loaded.isValid()) day = loaded;
   }
   int from = 0, to = 0;
   {

@@ -247,17 +247,19 @@ void ComputeFigures(BacktestResult& result, int threads) {
     for (int s = 0; s < kSignalCount; ++s) compute(s, 0);
   }
 
-  std::map<std::string, FigureGroup> months;
-  std::map<std::string, FigureGroup> venues;  // by track code
+  // Keyed by numbers in the order of their texts: yyyymm, and the track code's two bytes.
+  std::map<int, FigureGroup> months;
+  std::map<int, FigureGroup> venues;
   std::array<FigureGroup, kSurfaceCount> surfaces;
   std::array<bool, kSurfaceCount> surface_seen{};
   for (const SignalRow& row : result.rows) {
     const BacktestRace& race = result.races[row.race];
     const size_t s = static_cast<size_t>(row.signal);
-    FigureGroup& month = months[Format("%04d-%02d", race.date / 10000, race.date / 100 % 100)];
-    month.figures[s].Add(row.outcome);
-    FigureGroup& venue = venues[race.key.substr(8, 2)];
-    venue.key = race.venue;
+    months[race.date / 100].figures[s].Add(row.outcome);
+    const int track = static_cast<unsigned char>(race.key[8]) << 8 |
+                      static_cast<unsigned char>(race.key[9]);
+    FigureGroup& venue = venues[track];
+    if (venue.key.empty()) venue.key = race.venue;
     venue.figures[s].Add(row.outcome);
     const size_t surface = static_cast<size_t>(race.surface);
     surfaces[surface].figures[s].Add(row.outcome);
@@ -266,8 +268,8 @@ void ComputeFigures(BacktestResult& result, int threads) {
   auto finish = [](FigureGroup& group) {
     for (SignalFigures& f : group.figures) f.Finish();
   };
-  for (auto& [key, group] : months) {
-    group.key = key;
+  for (auto& [yyyymm, group] : months) {
+    group.key = Format("%04d-%02d", yyyymm / 100, yyyymm % 100);
     finish(group);
     result.by_month.push_back(std::move(group));
   }
@@ -342,14 +344,6 @@ std::vector<std::string> JraRaceClasses() {
   for (const char* code : {"701", "702", "703", "005", "010", "016", "999"})
     classes.push_back(TrimmedText(ConditionText(code)));
   return classes;
-}
-
-int DateOfDayEntry(std::string_view entry) {
-  // "yyyy年mm月dd日": the digits at bytes 0-3, 6-7 and 10-11.
-  if (entry.size() < 14) return 0;
-  const std::string_view y = entry.substr(0, 4), m = entry.substr(6, 2), d = entry.substr(10, 2);
-  if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d)) return 0;
-  return static_cast<int>(ReadInt(y) * 10000 + ReadInt(m) * 100 + ReadInt(d));
 }
 
 bool BacktestFilter::AcceptsDate(int yyyymmdd) const {

@@ -58,8 +58,6 @@ std::string RaceClassOf(const RaceSlot& race);
 // The classes of JRA's flat races as RaceClassOf gives them: 新馬, 未出走, 未勝利, the prize-money
 // classes 500万円下, 1000万円下 and 1600万円下, and ｵｰﾌﾟﾝ (CP932).
 std::vector<std::string> JraRaceClasses();
-// yyyymmdd of a day entry ("2015年06月07日", CP932); 0 when it is not one.
-int DateOfDayEntry(std::string_view entry);
 
 struct BacktestFilter {
   int from_date = 0;                           // yyyymmdd, inclusive

@@ -88,6 +88,14 @@ std::string FormatTimeOfDay(const JapanTime& t) {
   return Format("%02d:%02d:%02d", t.hour, t.minute, t.second);
 }
 
+int DateOfDayEntry(std::string_view entry) {
+  // The digits at bytes 0-3, 6-7 and 10-11.
+  if (entry.size() < 14) return 0;
+  const std::string_view y = entry.substr(0, 4), m = entry.substr(6, 2), d = entry.substr(10, 2);
+  if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d)) return 0;
+  return static_cast<int>(ReadInt(y) * 10000 + ReadInt(m) * 100 + ReadInt(d));
+}
+
 std::string FormatDayEntry(const JapanTime& t) {
   std::string out = Format("%04d", t.year);
   out += CP932("年");

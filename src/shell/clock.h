@@ -65,6 +65,8 @@ std::optional<JapanTime> ParseDateTimeText(std::string_view text, char date_sepa
 
 // "yyyy年mm月dd日" in CP932 (the form of a day-list entry).
 std::string FormatDayEntry(const JapanTime& t);
+// yyyymmdd of a day entry (its first 14 bytes "yyyy年mm月dd日", CP932); 0 when it is not one.
+int DateOfDayEntry(std::string_view entry);
 // "hhnn".
 std::string FormatHhnn(const JapanTime& t);
 

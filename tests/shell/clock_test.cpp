@@ -119,6 +119,11 @@ TEST(ClockTest, Formats) {
   EXPECT_EQ(FormatDayEntry(t), CP932("2024年01月05日"));
   EXPECT_EQ(FormatHhnn(t), "0903");
   EXPECT_EQ(FormatHhnn({2024, 12, 31, 23, 59, 0}), "2359");
+  // A day entry read back, with or without a venue after it; anything else is no day.
+  EXPECT_EQ(DateOfDayEntry(FormatDayEntry(t)), 20240105);
+  EXPECT_EQ(DateOfDayEntry(FormatDayEntry(t) + std::string(CP932("東京"))), 20240105);
+  for (const char* bad : {"", "2024年01月0", "2024/01/05 ...", "２０２４年01月05日"})
+    EXPECT_EQ(DateOfDayEntry(Utf8ToCp932Lossy(bad)), 0) << bad;
 }
 
 }  // namespace
